@@ -1,0 +1,78 @@
+// What tests can ask of the stand-in core, and tell it. The real core has nothing of the kind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/core/services.h"
+
+/// Marks a C++ function of the stand-in that tests and benchmarks may call.
+#if !defined(_WIN32)
+#define RYN_STANDIN_API __attribute__((visibility("default")))
+#elif defined(RYN_BUILDING_CORE)
+#define RYN_STANDIN_API __declspec(dllexport)
+#else
+#define RYN_STANDIN_API
+#endif
+
+namespace ryn::standin {
+
+/// What the core answers when asked. Change it only while no routine of the library is running.
+struct Settings {
+  bool reproducible = false;
+  Int processor_class = avx_processor_class;
+  bool bulldozer = false;
+  Int cache_bytes = 8 << 20;  ///< 0: the core has no information.
+  Int threads = 1;
+  bool watch_memory = false;  ///< Fill fresh blocks with NaN, and record every request.
+};
+
+RYN_STANDIN_API Settings& settings();
+
+/// Restores the default settings, and forgets all requests, refusals and reports.
+RYN_STANDIN_API void reset();
+
+/// Has `reset` also call `action`, which clears the state of one family of services. Returns true, so that it can
+/// initialise a constant of that family's file.
+bool on_reset(void (*action)());
+
+struct Request {
+  std::size_t bytes;
+  Int alignment;
+
+  friend bool operator==(const Request&, const Request&) = default;
+};
+
+/// The allocations asked for while memory was watched, refused ones included, since the last `take_requests`.
+RYN_STANDIN_API std::vector<Request> take_requests();
+
+/// Refuses `count` allocations, after granting the next `granted`.
+RYN_STANDIN_API void refuse_allocations(std::int64_t granted, std::int64_t count = 1);
+
+/// Refuses every allocation from now on.
+inline void refuse_all_allocations() { refuse_allocations(0, INT32_MAX); }
+
+/// Stops refusing, and returns how many allocations were refused.
+RYN_STANDIN_API std::int64_t stop_refusing();
+
+RYN_STANDIN_API std::int64_t live_blocks();
+
+/// How many blocks were handed to the wrong routine for release, or never came from the core.
+RYN_STANDIN_API std::int64_t wrong_releases();
+
+/// The routine named by the last allocation warning, or empty. Reading clears it.
+RYN_STANDIN_API std::string take_warning();
+
+struct ArgumentError {
+  std::string routine;
+  Int position = 0;
+
+  friend bool operator==(const ArgumentError&, const ArgumentError&) = default;
+};
+
+/// The last report of an illegal argument, or one of position 0. Reading clears it.
+RYN_STANDIN_API ArgumentError take_argument_error();
+
+}  // namespace ryn::standin
