@@ -1,4 +1,4 @@
-// The blocked transposition. It reads a panel of a few columns from top to bottom, and writes the result in whole cache
+// The blocked transposition. It reads a panel of columns from top to bottom, and writes the result in whole cache
 // lines, so that none has to stay in the cache, whatever the leading dimensions.
 #include "trans/blocked.h"
 
@@ -9,8 +9,10 @@
 namespace ryn::trans {
 namespace {
 
-/// The columns of a that are read side by side.
-constexpr Index panel_columns = 16;
+/// The columns of a that are read side by side. From memory only a few can be followed at once; within the cache it
+/// matters more that the columns of b are written in long runs.
+template <Stores Kind>
+constexpr Index panel_columns = Kind == Stores::streaming ? 16 : 32;
 
 /// The rows of a that are finished before the next are begun. This bounds the pages of b that a panel touches.
 template <class T>
@@ -40,10 +42,14 @@ RYN_INLINE void transpose_half_tile(ConstMatrix<T> a, Matrix<T> b) {
 /// Transposes a matrix of whole half tiles.
 template <Stores Kind, class T>
 RYN_FLATTEN void transpose_panels(Extent extent, ConstMatrix<T> a, Matrix<T> b) {
-  for (Index first = 0; first < extent.cols; first += panel_columns) {
-    const Index end = std::min(first + panel_columns, extent.cols);
-    for (Index i = 0; i < extent.rows; i += lanes_of<T>) {
-      for (Index j = first; j < end; j += tile_side<T>) transpose_half_tile<Kind>(a.block(i, j), b.block(j, i));
+  for (Index first = 0; first < extent.cols; first += panel_columns<Kind>) {
+    const Index end = std::min(first + panel_columns<Kind>, extent.cols);
+    for (Index i = 0; i < extent.rows; i += tile_side<T>) {
+      const Index lower = i + lanes_of<T>;
+      for (Index j = first; j < end; j += tile_side<T>) {
+        transpose_half_tile<Kind>(a.block(i, j), b.block(j, i));
+        if (lower < extent.rows) transpose_half_tile<Kind>(a.block(lower, j), b.block(j, lower));
+      }
     }
   }
   if constexpr (Kind == Stores::streaming) _mm_sfence();

@@ -15,6 +15,9 @@ constexpr Index sequential_order = 64;
 /// Larger matrices are worked on from two corners at once.
 constexpr std::size_t small_bytes = 262144;
 
+/// How far ahead of the work the tiles of a large matrix are fetched.
+constexpr Index prefetch_tiles = 2;
+
 /// Exchanges the square at (i, j) with the one at (j, i), transposing and mapping both. They may be the same.
 template <class T, int N, class Map>
 RYN_INLINE void exchange_squares(Matrix<T> a, Index i, Index j, Width<N> width, Map map) {
@@ -50,6 +53,14 @@ RYN_FLATTEN void exchange_tiles(Matrix<T> a, Index r, Index c) {
   exchange_squares(a, i + lanes, j + lanes, Width<lanes>{}, Move{});
 }
 
+/// Asks for tile (r, c). A walk along a row of tiles meets new columns at every step, which the processor cannot
+/// foresee.
+template <class T>
+RYN_INLINE void prefetch_tile(Matrix<T> a, Index r, Index c) {
+  const Matrix<T> tile = a.block(r * tile_side<T>, c * tile_side<T>);
+  unrolled<tile_side<T>>([&](auto k) { __builtin_prefetch(tile.column(k)); });
+}
+
 /// Transposes the whole tiles of a large matrix. Those on one side of the anti-diagonal are taken together with their
 /// images through the centre, which keeps two distant regions of memory busy.
 template <class T>
@@ -58,7 +69,10 @@ void exchange_from_both_corners(Index tiles, Matrix<T> a) {
   for (Index k = 0; k < tiles / 2; ++k) exchange_tiles(a, k, last - k);
   for (Index k = 0; k < tiles / 2; ++k) {
     for (Index j = k + 1; j < last - k; ++j) {
+      const Index ahead = std::min(j + prefetch_tiles, last);
+      prefetch_tile(a, k, ahead);
       exchange_tiles(a, j, k);
+      prefetch_tile(a, last - k, last - ahead);
       exchange_tiles(a, last - k, last - j);
     }
   }
