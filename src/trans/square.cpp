@@ -53,12 +53,13 @@ RYN_FLATTEN void exchange_tiles(Matrix<T> a, Index r, Index c) {
   exchange_squares(a, i + lanes, j + lanes, Width<lanes>{}, Move{});
 }
 
-/// Asks for tile (r, c). A walk along a row of tiles meets new columns at every step, which the processor cannot
-/// foresee.
+/// Asks for tile (r, c) and its mirror. A walk over tiles touches more columns than the processor can follow by itself.
 template <class T>
-RYN_INLINE void prefetch_tile(Matrix<T> a, Index r, Index c) {
-  const Matrix<T> tile = a.block(r * tile_side<T>, c * tile_side<T>);
-  unrolled<tile_side<T>>([&](auto k) { __builtin_prefetch(tile.column(k)); });
+RYN_INLINE void prefetch_pair(Matrix<T> a, Index r, Index c) {
+  const Index i = r * tile_side<T>;
+  const Index j = c * tile_side<T>;
+  unrolled<tile_side<T>>([&](auto k) { __builtin_prefetch(&a(i, j + k)); });
+  unrolled<tile_side<T>>([&](auto k) { __builtin_prefetch(&a(j, i + k)); });
 }
 
 /// Transposes the whole tiles of a large matrix. Those on one side of the anti-diagonal are taken together with their
@@ -70,9 +71,9 @@ void exchange_from_both_corners(Index tiles, Matrix<T> a) {
   for (Index k = 0; k < tiles / 2; ++k) {
     for (Index j = k + 1; j < last - k; ++j) {
       const Index ahead = std::min(j + prefetch_tiles, last);
-      prefetch_tile(a, k, ahead);
+      prefetch_pair(a, k, ahead);
       exchange_tiles(a, j, k);
-      prefetch_tile(a, last - k, last - ahead);
+      prefetch_pair(a, last - k, last - ahead);
       exchange_tiles(a, last - k, last - j);
     }
   }
