@@ -1,0 +1,44 @@
+// The butterflies of the later passes: a twiddle step, and then the network of the first pass.
+#include "dft/butterflies/kernel.h"
+
+namespace ryn::dft {
+namespace {
+
+/// Multiplies each row but the first by its twiddle factor as it is loaded.
+template <class R, Direction D>
+struct TwiddledRows : StridedRows<R> {
+  using Value = Vec<Complex<R>>;
+
+  const Complex<R>* twiddles;
+
+  RYN_INLINE Value load(int row) const {
+    const Value x = StridedRows<R>::load(row);
+    if (row == 0) return x;
+    const Value cross = twiddles[row - 1].im * swap_parts(x);
+    return sub_add(twiddles[row - 1].re * x, D == Direction::forward ? cross : -cross);
+  }
+};
+
+template <class R, int Radix, Direction D>
+void dft_twiddle_pass(const R* src, R* dst, const R* twiddles, Int in_stride, Int out_stride, Int columns) {
+  if (columns != full_columns<R>) [[unlikely]] {
+    return narrow_butterfly(dft_twiddle_pass<R, Radix, D>, Radix, src, dst, in_stride, out_stride, columns, twiddles);
+  }
+  const StridedRows<R> rows{{turn_signs<Vec<Complex<R>>>(D)}, src, dst, in_stride, out_stride};
+  run<radix_program<Radix, D>>(TwiddledRows<R, D>{rows, as_complex(twiddles)});
+}
+
+template <class R, int... Radix>
+constexpr TwiddlePassTable<R> table_of(std::integer_sequence<int, Radix...>) {
+  return {
+      {{Radix, {dft_twiddle_pass<R, Radix, Direction::forward>, dft_twiddle_pass<R, Radix, Direction::backward>}}...}};
+}
+
+constexpr std::integer_sequence<int, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 25, 32> radices;
+
+}  // namespace
+
+constinit const TwiddlePassTable<float> dft_twiddle_pass_table_c = table_of<float>(radices);
+constinit const TwiddlePassTable<double> dft_twiddle_pass_table_z = table_of<double>(radices);
+
+}  // namespace ryn::dft
