@@ -10,7 +10,10 @@ namespace {
 /// Makes the compiler hold `v` in a register here, and forget what it knew of its value.
 template <class T>
 RYN_INLINE void pin(Vec<T>& v) {
-  asm volatile("" : "+x"(v.raw));
+  // On a copy: an array whose element is an operand of the statement would stay in memory.
+  auto raw = v.raw;
+  asm volatile("" : "+x"(raw));
+  v.raw = raw;
 }
 
 constexpr int peak_turns = 4096;
