@@ -179,13 +179,31 @@ RYN_INLINE void perform_each(const Rows& rows, std::integer_sequence<int, K...>)
    ...);
 }
 
+/// The same as a loop. Instrumented straight-line code would take minutes to compile.
+template <class Rows>
+void interpret(const Program& program, const Rows& rows) {
+  using enum Operation;
+  typename Rows::Value v[Tape::capacity];
+  v[0] = typename Rows::Value{};
+  for (int k = 0; k < program.size; ++k) {
+    const Step& step = program.steps[k];
+    with_constant<load, add, subtract, multiply, turn, store>(step.operation, [&](auto operation) {
+      v[k] = perform<operation()>(rows, v[step.a], v[step.b], step.row, step.constant);
+    });
+  }
+}
+
 }  // namespace detail
 
 /// Performs a program. `Rows` has a type `Value` with + and -, and `load`, `store`, `times` and `turn` as `StridedRows`
 /// has them. All rows are loaded before the first is stored, so input and output may overlap in any way.
 template <const Program& P, class Rows>
 RYN_INLINE void run(const Rows& rows) {
+#ifdef RYN_SANITIZED
+  detail::interpret(P, rows);
+#else
   detail::perform_each<P>(rows, std::make_integer_sequence<int, P.size>{});
+#endif
 }
 
 }  // namespace ryn::dft
