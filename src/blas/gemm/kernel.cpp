@@ -1,0 +1,198 @@
+// The micro-kernels, which multiply packed panels, and their driver.
+//
+// An element of a whole panel of rows is one running sum in the order of k. The rows left over are summed in lanes, so
+// their last bits may differ from what a whole panel would give.
+#include "blas/gemm/kernel.h"
+
+#include <algorithm>
+#include <array>
+
+#include "blas/gemm/operand.h"
+
+namespace ryn::blas {
+namespace {
+
+/// A block of C and the packed blocks whose product it receives. A column of `a` or `b` is a panel.
+template <class T>
+struct Block {
+  Index n;
+  Index depth;
+  Matrix<const T> a;
+  Matrix<const T> b;
+  Matrix<T> c;
+  bool overwrite;
+};
+
+/// How many panels of A make a tile: four sums each, and room for the operands.
+constexpr int tile_panels = vector_registers / 8;
+
+/// For each real of a step of B, its products with a step of A, summed over all steps.
+template <class R>
+using PanelSums = std::array<Vec<R>, reals_per_b_step>;
+
+/// The inner loop of every blocked product. Complex panels are just pairs of reals to it.
+template <int Panels, class R>
+RYN_INLINE std::array<PanelSums<R>, Panels> sum_products(Index depth, Matrix<const R> a, const R* b) {
+  constexpr int steps = gemm_unroll<R>.k;
+  std::array<PanelSums<R>, Panels> sums{};
+  for (; depth >= steps; depth -= steps, a.data += steps * lanes_of<R>, b += steps * reals_per_b_step) {
+    unrolled<steps>([&](auto p) {
+      std::array<Vec<R>, Panels> rows;
+      unrolled<Panels>([&](auto v) { rows[v] = Vec<R>::load(a.column(v) + p * lanes_of<R>); });
+      unrolled<reals_per_b_step>([&](auto j) {
+        const auto factor = Vec<R>::broadcast(b[p * reals_per_b_step + j]);
+        unrolled<Panels>([&](auto v) {
+          auto sum = (sums[v][j] + rows[v] * factor).raw;
+          asm volatile("" : "+x"(sum));  // Keeps the compiler from putting off the additions, and spilling.
+          sums[v][j].raw = sum;
+        });
+      });
+    });
+  }
+  return sums;
+}
+
+/// Column j of a tile. A complex element is put together from its four real sums only now.
+template <class T>
+RYN_INLINE Vec<T> tile_column(const PanelSums<RealOf<T>>& sums, int j) {
+  if constexpr (is_complex<T>) {
+    return sub_add(as_complex(sums[2 * j]), swap_parts(as_complex(sums[2 * j + 1])));
+  } else {
+    return sums[j];
+  }
+}
+
+/// The tile that starts at panel v of A and panel u of B. Columns beyond the block are computed and dropped.
+template <int Panels, class T>
+RYN_INLINE void multiply_tile(const Block<T>& block, Index v, Index u) {
+  constexpr int height = gemm_unroll<T>.m;
+  constexpr int width = gemm_unroll<T>.n;
+  const Index columns = block.n - u * width;
+  const Matrix<T> c = block.c.block(v * height, u * width);
+  unrolled<width>([&](auto j) {
+    if (j < columns) __builtin_prefetch(c.column(j) + Panels * height - 1);
+  });
+
+  const Matrix a(as_reals(block.a.column(v)), block.a.ld * parts_of<T>);
+  const auto sums = sum_products<Panels>(block.depth, a, as_reals(block.b.column(u)));
+  unrolled<width>([&](auto j) {
+    if (j >= columns) return;
+    unrolled<Panels>([&](auto panel) {
+      T* const to = c.column(j) + panel * height;
+      const Vec<T> product = tile_column<T>(sums[panel], j);
+      store(to, block.overwrite ? product : Vec<T>::load(to) + product);
+    });
+  });
+}
+
+/// The first `panels` panels of rows. One panel of B stays in the nearest cache while those of A stream past it.
+template <class T>
+RYN_FLATTEN void gemm_kernel(Index panels, Block<T> block) {
+  for (Index u = 0; u * gemm_unroll<T>.n < block.n; ++u) {
+    Index v = 0;
+    for (; v + tile_panels <= panels; v += tile_panels) multiply_tile<tile_panels>(block, v, u);
+    if constexpr (tile_panels > 1) {
+      for (; v < panels; ++v) multiply_tile<1>(block, v, u);
+    }
+  }
+}
+
+/// The dot products of the first `rows` rows of a panel of A, side by side, with one column of B.
+template <class T>
+struct RowProducts {
+  Index rows;
+  Index depth;
+  const T* a;
+  Strided<const T> b;
+  Conjugation<T> conjugation;
+
+  /// `sum` plus the products of step p. The two halves of a complex product are added in turn.
+  RYN_INLINE Vec<T> add_step(Vec<T> sum, Index p) const {
+    const auto x = Vec<T>::load_first(a + p * lanes_of<T>, rows);
+    const auto y = conjugation(Vec<T>::load_broadcast(&b[p]));
+    if constexpr (is_complex<T>) {
+      return sub_add(sum + as_complex(real_twice(x) * y.parts()), as_complex(imag_twice(x) * swap_parts(y).parts()));
+    } else {
+      return sum + x * y;
+    }
+  }
+
+  /// Whole groups of `group` steps go to the partial sums p mod `Lanes`, which are then folded by halves. The other
+  /// steps follow one by one.
+  template <int Lanes>
+  RYN_INLINE Vec<T> sum_in_lanes(Index group) const {
+    std::array<Vec<T>, Lanes> lanes{};
+    Index p = 0;
+    for (const Index end = round_down(depth, group); p < end; p += Lanes) {
+      unrolled<Lanes>([&](auto q) { lanes[q] = add_step(lanes[q], p + q); });
+    }
+    Vec<T> sum = folded(lanes);
+    for (; p < depth; ++p) sum = add_step(sum, p);
+    return sum;
+  }
+
+  template <std::size_t Count>
+  RYN_INLINE static Vec<T> folded(const std::array<Vec<T>, Count>& lanes) {
+    if constexpr (Count == 1) {
+      return lanes[0];
+    } else {
+      std::array<Vec<T>, Count / 2> half;
+      unrolled<Count / 2>([&](auto q) { half[q] = lanes[q] + lanes[q + Count / 2]; });
+      return folded(half);
+    }
+  }
+
+  /// Real data have orders of their own for few rows in a column beyond the last whole panel of B.
+  RYN_INLINE Vec<T> sum(bool leftover_column) const {
+    constexpr int lanes = lanes_of<RealOf<T>>;
+    constexpr int long_group = 16;
+    const bool few_rows = leftover_column && rows <= by_type<T>(3, 1, 0, 0);
+    if constexpr (std::is_same_v<T, float>) {
+      if (few_rows && rows == 1) return sum_in_lanes<long_group>(long_group);
+    }
+    return few_rows ? sum_in_lanes<lanes>(long_group) : sum_in_lanes<lanes>(lanes);
+  }
+};
+
+/// The first `rows` rows of panel v; the rest of the panel is not read. `stored_b`, if given, replaces the packed B.
+template <class T>
+RYN_FLATTEN void gemm_kernel_rem(Index v, Index rows, Block<T> block, const Operand<T>* stored_b) {
+  constexpr int height = gemm_unroll<T>.m;
+  constexpr int width = gemm_unroll<T>.n;
+  const Conjugation<T> conjugation(stored_b != nullptr && stored_b->conjugated());
+  for (Index j = 0; j < block.n; ++j) {
+    const auto column =
+        stored_b != nullptr ? stored_b->column(j) : Strided(block.b.column(j / width) + j % width, width);
+    const RowProducts<T> products{rows, block.depth, block.a.column(v), column, conjugation};
+    const Vec<T> sum = products.sum(j >= round_down(block.n, width));
+    T* const to = &block.c(v * height, j);
+    (block.overwrite ? sum : Vec<T>::load_first(to, rows) + sum).store_first(to, rows);
+  }
+}
+
+}  // namespace
+
+template <class T>
+void gemm_kernel_driver(const char*, const char* transb, const Int* m, const Int* n, const Int* k, const T*, const T* a,
+                        const Int* a_stride, const T* b, const Int* b_stride, const T* beta, T* c, const Int* ldc, T*,
+                        GemmBForm b_form) {
+  constexpr Index height = gemm_unroll<T>.m;
+  const Block<T> block{*n, *k, {a, *a_stride}, {b, *b_stride}, {c, *ldc}, is_zero(*beta)};
+  const Index panels = *m / height;
+  const Index rest = *m % height;
+  if (b_form == GemmBForm::packed) {
+    if (panels > 0) gemm_kernel(panels, block);
+    if (rest > 0) gemm_kernel_rem<T>(panels, rest, block, nullptr);
+  } else {
+    const Operand<T> stored_b{block.b, op_of(*transb)};
+    for (Index v = 0; v < panels; ++v) gemm_kernel_rem(v, height, block, &stored_b);
+    if (rest > 0) gemm_kernel_rem(panels, rest, block, &stored_b);
+  }
+}
+
+template GemmKernelDriver<float> gemm_kernel_driver<float>;
+template GemmKernelDriver<double> gemm_kernel_driver<double>;
+template GemmKernelDriver<ComplexF> gemm_kernel_driver<ComplexF>;
+template GemmKernelDriver<ComplexD> gemm_kernel_driver<ComplexD>;
+
+}  // namespace ryn::blas
