@@ -23,6 +23,14 @@ struct Block {
   bool overwrite;
 };
 
+/// Zero sums, set one by one: `{}` becomes a block fill of the stack, which costs as much as several steps of k.
+template <class T, int Count>
+RYN_INLINE std::array<Vec<T>, Count> zero_sums() {
+  std::array<Vec<T>, Count> sums;
+  unrolled<Count>([&](auto i) { sums[i] = Vec<T>::broadcast({}); });
+  return sums;
+}
+
 /// How many panels of A make a tile: four sums each, and room for the operands.
 constexpr int tile_panels = vector_registers / 8;
 
@@ -34,7 +42,8 @@ using PanelSums = std::array<Vec<R>, reals_per_b_step>;
 template <int Panels, class R>
 RYN_INLINE std::array<PanelSums<R>, Panels> sum_products(Index depth, Matrix<const R> a, const R* b) {
   constexpr int steps = gemm_unroll<R>.k;
-  std::array<PanelSums<R>, Panels> sums{};
+  std::array<PanelSums<R>, Panels> sums;
+  unrolled<Panels>([&](auto v) { sums[v] = zero_sums<R, reals_per_b_step>(); });
   for (; depth >= steps; depth -= steps, a.data += steps * lanes_of<R>, b += steps * reals_per_b_step) {
     unrolled<steps>([&](auto p) {
       std::array<Vec<R>, Panels> rows;
@@ -121,7 +130,7 @@ struct RowProducts {
   /// steps follow one by one.
   template <int Lanes>
   RYN_INLINE Vec<T> sum_in_lanes(Index group) const {
-    std::array<Vec<T>, Lanes> lanes{};
+    auto lanes = zero_sums<T, Lanes>();
     Index p = 0;
     for (const Index end = round_down(depth, group); p < end; p += Lanes) {
       unrolled<Lanes>([&](auto q) { lanes[q] = add_step(lanes[q], p + q); });
