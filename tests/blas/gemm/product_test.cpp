@@ -28,6 +28,13 @@ TYPED_TEST(Gemm, IsExactOnIntegers) {
   }
 }
 
+TYPED_TEST(Gemm, IsExactOverSeveralBlocksOfRows) {
+  using T = TypeParam;
+  Problem<T> p("NN", {1291, 5, 5}, one<T>);
+  p.run(gemm<T>);
+  EXPECT_TRUE(p.solved());
+}
+
 TYPED_TEST(Gemm, ReadsNoOperandWhenAlphaIsZero) {
   using T = TypeParam;
   for (const T beta : betas<T>()) {
