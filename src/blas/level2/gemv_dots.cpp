@@ -6,6 +6,29 @@
 namespace ryn::blas::level2 {
 namespace {
 
+/// `v` with one of its lanes taken from `other`.
+template <int Lane, class T, int N>
+RYN_INLINE Vec<T, N> with_lane(Vec<T, N> v, Vec<T, N> other) {
+  return [&]<int... K>(std::integer_sequence<int, K...>) { return shuffle<(K == Lane ? N + K : K)...>(v, other); }
+  (std::make_integer_sequence<int, N>{});
+}
+
+/// The sums that one accumulator makes of the seeds and the rows 1 to `last`, a whole number of vectors, but with loads
+/// that start at row 0, where columns are usually aligned. That moves every partial sum up by one lane, cyclically,
+/// which a fold by halves does not notice.
+template <bool Conjugate, class T, std::size_t W, class X>
+RYN_INLINE std::array<T, W> rotated_sums(std::array<const T*, W> columns, X x, std::array<T, W> seeds, Index last) {
+  constexpr Width<lanes_of<T>> full;
+  const auto terms = [&](int k, Index i, auto width) {
+    return dot_term<Conjugate>(load(columns[k] + i, width), load(x + i, width));
+  };
+  auto lanes = array_of<W>([&](auto k) {
+    return with_lane<1>(Vec<T>{}, Vec<T>::broadcast(seeds[k])) + with_lane<0>(terms(k, 0, full), Vec<T>{});
+  });
+  for (Index i = full; i < last; i += full) unrolled<W>([&](auto k) { lanes[k] += terms(k, i, full); });
+  return array_of<W>([&](auto k) { return fold_halves(lanes[k] + Vec<T>::first_lane(terms(k, last, Width<1>{})[0])); });
+}
+
 /// Works through the columns of a product from left to right. X is the type of its x, a pointer or a view.
 template <class T, bool Conjugate, class X>
 class ColumnDots {
@@ -26,6 +49,10 @@ class ColumnDots {
   void run_real() {
     const bool ordinary = p_.layout == Layout::by_address;
     const bool short_stage = ordinary && !is_single<T>;
+    if constexpr (vector_registers >= 16) {
+      // Two blocks at once, if the columns that lead them have the same peel.
+      while (left() >= 8 && misalignment(column(3)) == misalignment(column(7))) take<8, OneVector<T>>(column(3));
+    }
     while (left() >= 4) take<4, OneVector<T>>(column(3));
     if (left() >= 2 && p_.y.contiguous() && !(ordinary && is_single<T>)) {
       const T* const lead = x_or_column(p_.x.contiguous(), 1);
@@ -59,9 +86,16 @@ class ColumnDots {
   template <int W, class MainStage, class... LaterStages>
   RYN_FLATTEN void take(const T* lead) {
     const auto columns = columns_of<W>(p_.a, next_);
-    const auto seeds = array_of<W>([&](auto k) { return x_[0] * conj_if<Conjugate>(columns[k][0]); });
-    const Run run = laid_out(p_.layout, {1, p_.m}, lead, MainStage::block);
-    const auto sums = dot_columns<Conjugate, Sign::plus, MainStage, LaterStages...>(run, columns, x_, seeds);
+    auto sums = array_of<W>([&](auto k) { return x_[0] * conj_if<Conjugate>(columns[k][0]); });
+    Run run = laid_out(p_.layout, {1, p_.m}, lead, MainStage::block);
+    if constexpr (W >= 4 && std::is_pointer_v<X>) {
+      if (p_.layout == Layout::by_position && run.size() >= MainStage::block) {
+        const Index last = round_down<Index>(run.size(), MainStage::block);
+        sums = rotated_sums<Conjugate>(columns, x_, sums, last);
+        run.begin = last + 1;
+      }
+    }
+    sums = dot_columns<Conjugate, Sign::plus, MainStage, LaterStages...>(run, columns, x_, sums);
     unrolled<W>([&](auto k) { p_.y[next_ + k] += p_.alpha * sums[k]; });
     next_ += W;
   }
