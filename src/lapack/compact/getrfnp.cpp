@@ -1,0 +1,80 @@
+// LU without pivoting on compact batches. No pivot is tested; a zero one spoils its own lane only.
+#include <array>
+
+#include "lapack/compact/driver.h"
+
+namespace ryn::compact {
+namespace {
+
+/// Step k finishes row k of U and column k of L. Each element takes its updates by rising index, as it would from
+/// elimination, but in a register.
+template <class Size, class T, int N>
+RYN_FLATTEN void eliminate(Path path, Size m, Size n, Slice<T, N> a) {
+  using Value = Lanes<T, N>;
+  const bool divide_last = !is_complex<T> && path.native && m == n && n <= largest_dividing_order;
+  for (Index k = 0; k < std::min<Index>(m, n); ++k) {
+    if (k > 0) {
+      in_tiles<Value>(k, n, [&](Index j, auto count) {
+        std::array<Value, count> u;
+        unrolled<count>([&](int t) { u[t] = a(k, j + t); });
+        for (Index p = 0; p < k; ++p) unrolled<count>([&](int t) { u[t] -= a(k, p) * a(p, j + t); });
+        unrolled<count>([&](int t) { a.set(k, j + t, u[t]); });
+      });
+    }
+    if (k + 1 == m) return;
+
+    const Value pivot = a(k, k);
+    const bool divide = divide_last && k + 2 == m;
+    const Value reciprocal = divide ? pivot : path.reciprocal(pivot);
+    in_tiles<Value>(k + 1, m, [&](Index i, auto count) {
+      std::array<Value, count> l;
+      unrolled<count>([&](int t) { l[t] = a(i + t, k); });
+      for (Index p = 0; p < k; ++p) unrolled<count>([&](int t) { l[t] -= a(i + t, p) * a(p, k); });
+      if constexpr (!is_complex<T> && count == 1) {
+        if (divide) return a.set(i, k, l[0] / pivot);
+      }
+      unrolled<count>([&](int t) { a.set(i + t, k, l[t] * reciprocal); });
+    });
+  }
+}
+
+template <class T, int N>
+void factorise(Path path, Index m, Index n, Slice<T, N> a) {
+  const auto fixed = [&](auto order) { eliminate(Path{true}, order, order, a); };
+  if (!with_fixed_order<RealOf<T>, N>(path, m, n, fixed)) eliminate(path, m, n, a);
+}
+
+template <class T>
+void getrfnp(Call<T> call, Int m, Int n, RealOf<T>* ap, Int ldap, Int count) {
+  const Path path = call.path();
+  const auto a = call.matrices(ap, m, n, ldap);
+  call.for_each_slice(count, [&](auto... at) { factorise(path, m, n, a.slice(at...)); });
+}
+
+}  // namespace
+
+}  // namespace ryn::compact
+
+namespace ryn {
+
+RYN_API void ryn_lapack_ps_avx_sgetrfnp_compact_ps(const Int* layout, const Int* m, const Int* n, float* ap,
+                                                   const Int* ldap, Int* info, const Int* format, const Int* nm) {
+  compact::getrfnp<float>({*layout, *format, info}, *m, *n, ap, *ldap, *nm);
+}
+
+RYN_API void ryn_lapack_ps_avx_dgetrfnp_compact_ps(const Int* layout, const Int* m, const Int* n, double* ap,
+                                                   const Int* ldap, Int* info, const Int* format, const Int* nm) {
+  compact::getrfnp<double>({*layout, *format, info}, *m, *n, ap, *ldap, *nm);
+}
+
+RYN_API void ryn_lapack_ps_avx_cgetrfnp_compact_ps(const Int* layout, const Int* m, const Int* n, float* ap,
+                                                   const Int* ldap, Int* info, const Int* format, const Int* nm) {
+  compact::getrfnp<ComplexF>({*layout, *format, info}, *m, *n, ap, *ldap, *nm);
+}
+
+RYN_API void ryn_lapack_ps_avx_zgetrfnp_compact_ps(const Int* layout, const Int* m, const Int* n, double* ap,
+                                                   const Int* ldap, Int* info, const Int* format, const Int* nm) {
+  compact::getrfnp<ComplexD>({*layout, *format, info}, *m, *n, ap, *ldap, *nm);
+}
+
+}  // namespace ryn
