@@ -1,5 +1,4 @@
 // Sizing, initialising and freeing FFT contexts.
-#include <cmath>
 #include <new>
 
 #include "qpo/codelets/codelets.h"
@@ -53,14 +52,9 @@ Sizes sizes_of(Kind kind, Int order) {
 
 template <class R>
 void set_scaling(FftContext<R>& context, Int flag) {
-  const Int n = Int{1} << context.order;
   context.forward_scaled = flag == qpo_scale_fwd || flag == qpo_scale_sqrt;
   context.inverse_scaled = flag == qpo_scale_inv || flag == qpo_scale_sqrt;
-  if (flag == qpo_scale_sqrt) {
-    context.scale_factor = static_cast<R>(1 / std::sqrt(static_cast<double>(n)));
-  } else if (flag != qpo_scale_none) {
-    context.scale_factor = 1 / static_cast<R>(n);
-  }
+  context.scale_factor = scale_factor_of<R>(flag, Int{1} << context.order);
 }
 
 template <class R>

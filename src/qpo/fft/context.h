@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "qpo/types.h"
@@ -34,6 +35,13 @@ inline constexpr Int qpo_scale_none = 8;
 
 constexpr bool is_scale_flag(Int flag) {
   return flag == qpo_scale_fwd || flag == qpo_scale_inv || flag == qpo_scale_sqrt || flag == qpo_scale_none;
+}
+
+/// The factor that a scale flag asks for at length n; 0 if it asks for none.
+template <class R>
+R scale_factor_of(Int flag, Int n) {
+  if (flag == qpo_scale_sqrt) return static_cast<R>(1 / std::sqrt(static_cast<double>(n)));
+  return flag == qpo_scale_none ? 0 : 1 / static_cast<R>(n);
 }
 
 /// Words that are always zero. The 64-bit build gives their room to its wider addresses.

@@ -1,36 +1,22 @@
 // The transforms: their checks, their work buffer, and the choice between codelets and the two engines.
-#include "common/sizes.h"
 #include "common/unroll.h"
 #include "qpo/codelets/codelets.h"
 #include "qpo/fft/engines.h"
 #include "qpo/fft/fft.h"
-#include "qpo/util/memory.h"
+#include "qpo/util/checked.h"
 #include "qpo/util/vectors.h"
 
 namespace ryn::qpo {
 namespace {
 
-bool is_null(const void* data) { return data == nullptr; }
-
-template <class R>
-bool is_null(Split<R> data) {
-  return data.re == nullptr || data.im == nullptr;
-}
-
-/// Checks the arguments of a transform, then calls run(work) with the caller's work buffer or with one of its own.
+/// No FFT can fail once it has its work buffer.
 template <Kind K, class R, class Run>
-Status checked(Source<R, K> source, Destination<R, K> destination, const FftContext<R>* context, void* work, Run run) {
-  if (context == nullptr) return qpo_status_null_pointer;
-  if (context->kind != fft_kind<R>(K)) return qpo_status_wrong_context;
-  if (is_null(source) || is_null(destination)) return qpo_status_null_pointer;
-  OwnedBlock<> own;
-  if (work == nullptr && context->work_bytes > 0) {
-    own.reset(qpo_malloc<std::byte>(context->work_bytes));
-    if (!own) return qpo_status_no_memory;
-    work = own.get();
-  }
-  run(static_cast<R*>(align_up(work, block_alignment)));
-  return qpo_status_ok;
+Status checked(Source<R, K> source, Destination<R, K> destination, const FftContext<R>* context, void* buffer,
+               Run run) {
+  return checked_transform<R>(fft_kind<R>(K), source, destination, context, buffer, [&](R* work) {
+    run(work);
+    return qpo_status_ok;
+  });
 }
 
 template <Kind K, Direction D, class R>

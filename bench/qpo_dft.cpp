@@ -1,0 +1,51 @@
+// Transforms of any length. A complex transform counts 5 n log2 n operations, a real one half.
+#include <cmath>
+#include <memory>
+
+#include "qpo/dft/dft.h"
+#include "support/bench.h"
+
+namespace ryn::bench {
+namespace {
+
+using namespace qpo;
+
+template <class R>
+Setup forward(Kind kind, Int n) {
+  return [=] {
+    DftContext<R>* created = nullptr;
+    qpo_dft_create(kind, &created, n, qpo_scale_none, 0);
+    const std::shared_ptr<DftContext<R>> context(created, [=](auto* c) { qpo_dft_free(kind, c); });
+    return [=, x = random_array<Complex<R>>(n), y = Array<Complex<R>>(n),
+            work = Array<char>(context->work_bytes)]() mutable {
+      if (kind == Kind::real) {
+        qpo_dft_fwd_real_nyq_second(as_reals(x.data()), as_reals(y.data()), context.get(), work.data());
+      } else {
+        qpo_dft(Direction::forward, x.data(), y.data(), context.get(), work.data());
+      }
+    };
+  };
+}
+
+template <class R>
+void rows() {
+  const auto name = [](const char* what, Int n) {
+    return what + (by_precision<R>(" single ", " double ") + std::to_string(n));
+  };
+  const auto operations = [](Int n) { return 5.0 * n * std::log2(n); };
+  for (const Int n : {360, 1000, 2310})
+    compare(name("dft", n), 0.45, peak<R>(operations(n)), forward<R>(Kind::interleaved, n));
+  compare(name("real dft", 1000), 0.35, peak<R>(operations(1000) / 2), forward<R>(Kind::real, 1000));
+  compare(name("dft", 1009), 1.0 / 8, {"dft 1024", forward<R>(Kind::interleaved, 1024)},
+          forward<R>(Kind::interleaved, 1009));
+  compare(name("dft", 596), 0, peak<R>(operations(596)), forward<R>(Kind::interleaved, 596));
+  compare(name("real dft", 1155), 0, peak<R>(operations(1155) / 2), forward<R>(Kind::real, 1155));
+}
+
+const Suite suite([] {
+  rows<double>();
+  rows<float>();
+});
+
+}  // namespace
+}  // namespace ryn::bench

@@ -1,0 +1,98 @@
+// The twiddle stages. A block is a matrix with one row for each sub-transform; every column is multiplied by its
+// twiddles, transformed, and stored where it was read.
+#include "qpo/dft/radix.h"
+#include "qpo/dft/stages.h"
+
+namespace ryn::qpo {
+namespace {
+
+/// Transforms the columns from `first_column` on. The halves of a vector take one run of columns each, wherever the
+/// next one lies, so that short rows fill vectors too; an odd last run is done in both.
+template <class R, class Radix, class Source, class Target>
+RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index first_column, Source in, Target out) {
+  const Source twiddles{level.twiddles};
+  const Index m = level.sub_length;
+  const Index inputs = radix.size() - 1;
+  Index place = first_column;
+  Index column = first_column;
+  const auto advance = [&] {
+    place += Source::run;
+    column += Source::run;
+    if (column == m) {
+      place += inputs * m + first_column;
+      column = first_column;
+    }
+  };
+
+  for (Index runs = level.block_count * ((m - first_column) / Source::run); runs > 0; runs -= 2) {
+    Halves at{place};
+    Halves factors{column * inputs};
+    if (runs > 1) advance();
+    at.high = place;
+    factors.high = column * inputs;
+    advance();
+
+    const auto input = [&](int q) {
+      const auto x = in.get(at + q * m);
+      return q == 0 ? x : twiddles.get(factors + (q - 1) * Source::run) * x;
+    };
+    butterfly(radix, input, [&](int k, auto y) { out.put(at + k * m, y); });
+  }
+}
+
+/// Transforms column 0 of an odd sub-length, which takes no twiddles.
+template <class R, class Radix, class Target>
+RYN_FLATTEN void transform_first_column(const Factor<R>& level, Radix radix, const Complex<R>* in, Target out) {
+  const Index m = level.sub_length;
+  for (Index at = 0; at < level.block_count * level.length(); at += level.length()) {
+    butterfly(
+        radix, [&](int q) { return load(in + at + q * m, Width<1>{}); },
+        [&](int k, auto y) { out.put(at + k * m, y); });
+  }
+}
+
+template <class R, class Target>
+void blocked_stage(const Factor<R>& level, const Complex<R>* in, Target out) {
+  with_radix<Chains::single, 3, 4, 5, 7, 11, 13>(
+      level, [&](auto radix) { transform_columns(level, radix, 0, Blocked<const Complex<R>>{in}, out); });
+}
+
+template <class R, class Target>
+void interleaved_stage(const Factor<R>& level, const Complex<R>* in, Target out) {
+  const Index first_column = level.sub_length % 2;
+  with_radix<Chains::paired, 3, 5, 7, 11, 13>(level, [&](auto radix) {
+    if (first_column == 1) transform_first_column(level, radix, in, out);
+    transform_columns(level, radix, first_column, Interleaved<const Complex<R>>{in}, out);
+  });
+}
+
+template <class R>
+bool is_blocked(const Factor<R>& level) {
+  return level.sub_length % PlanLimits<R>::block == 0;
+}
+
+}  // namespace
+
+template <class R>
+void twiddle_stage(const Factor<R>& level, Complex<R>* data) {
+  if (is_blocked(level)) return blocked_stage(level, data, Blocked<Complex<R>>{data});
+  interleaved_stage(level, data, Interleaved<Complex<R>>{data});
+}
+
+template <class R, class Target>
+void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum) {
+  if (is_blocked(level)) return blocked_stage(level, in, spectrum);
+  interleaved_stage(level, in, spectrum);
+}
+
+template void twiddle_stage(const Factor<float>&, ComplexF*);
+template void twiddle_stage(const Factor<double>&, ComplexD*);
+
+template void last_stage(const Factor<float>&, const ComplexF*, Interleaved<ComplexF>);
+template void last_stage(const Factor<float>&, const ComplexF*, Exchanged<ComplexF>);
+template void last_stage(const Factor<float>&, const ComplexF*, Separate<float>);
+template void last_stage(const Factor<double>&, const ComplexD*, Interleaved<ComplexD>);
+template void last_stage(const Factor<double>&, const ComplexD*, Exchanged<ComplexD>);
+template void last_stage(const Factor<double>&, const ComplexD*, Separate<double>);
+
+}  // namespace ryn::qpo
