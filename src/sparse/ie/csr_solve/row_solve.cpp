@@ -1,0 +1,108 @@
+// One row of a triangular or diagonal solve on CSR arrays.
+#include "ryn/sparse_solve.h"
+#include "sparse/ie/codes.h"
+#include "sparse/ie/in_double.h"
+#include "sparse/ie/rows.h"
+
+namespace ryn::sparse {
+namespace {
+
+template <class T>
+constexpr auto row_order = by_type<T>(Order<Tree<8, 4, 2, 1>>{}, Order<Tree<4, 8, 2, 1>, Tree<2, 1>>{},
+                                      eights_in_one_register<T>, eights_in_one_register<T>);
+
+/// The equation of one row.
+template <class T>
+struct Equation {
+  Index row;
+  bool unit;
+  T right_side;
+  const T* values;
+  Index diagonal_position;
+
+  /// A unit diagonal is divided by like any other.
+  T divisor() const { return unit ? one<T> : values[diagonal_position]; }
+
+  /// Subtracts the entries at the positions [begin, end), and stores the row's element of y.
+  RYN_INLINE void solve(Index begin, Index end, const Int* columns, Index base, T* y) const {
+    const Row<T> known{values + begin, columns + begin, end - begin, base};
+    const T rest = aligned_sum(row_order<T>, known.values, known.count, negated(known.products_with(y)), right_side);
+    y[row] = divide(rest, divisor());
+  }
+};
+
+template <class T>
+RYN_INLINE Equation<T> equation_of(Index row, Int unit_diag, T alpha, const T* values, const Int* diag_pos,
+                                   const T* b) {
+  return {row, unit_diag != 0, alpha * b[row], values, diag_pos[row]};
+}
+
+template <class T>
+RYN_FLATTEN void solve_lower(Equation<T> equation, const Int* columns, const Int* row_begin, Index base, T* y) {
+  equation.solve(row_begin[equation.row] - base, equation.diagonal_position, columns, base, y);
+}
+
+template <class T>
+RYN_FLATTEN void solve_upper(Equation<T> equation, const Int* columns, const Int* row_end, Index base, T* y) {
+  const Index end = row_end[equation.row] - base;
+  Index begin = equation.diagonal_position;
+  if (begin < end && columns[begin] - base == equation.row) ++begin;
+  equation.solve(begin, end, columns, base, y);
+}
+
+template <class T>
+RYN_INLINE void solve_diagonal(Equation<T> equation, T* y) {
+  y[equation.row] = divide(equation.right_side, equation.divisor());
+}
+
+template <class T>
+RYN_INLINE void solve_conjugated_diagonal(Equation<T> equation, T* y) {
+  y[equation.row] = divide_by_reciprocal(equation.right_side, conj(equation.divisor()));
+}
+
+}  // namespace
+}  // namespace ryn::sparse
+
+namespace ryn {
+
+#define RYN_ENTRY(name, T, solve)                                                                                 \
+  RYN_API Int name(Int unit_diag, Int i, T alpha, const T* values, const Int* col_index, const Int* row_bound,    \
+                   const Int* row_order, const Int* diag_pos, const T* b, T* y, Int base) {                       \
+    sparse::solve(sparse::equation_of(row_order[i], unit_diag, alpha, values, diag_pos, b), col_index, row_bound, \
+                  base, y);                                                                                       \
+    return code_of(sparse::Status::success);                                                                      \
+  }
+RYN_ENTRY(ryn_sparse_s_csr_ntl_sv_ker_i4_avx, float, solve_lower)
+RYN_ENTRY(ryn_sparse_d_csr_ntl_sv_ker_i4_avx, double, solve_lower)
+RYN_ENTRY(ryn_sparse_c_csr_ntl_sv_ker_i4_avx, ComplexF, solve_lower)
+RYN_ENTRY(ryn_sparse_z_csr_ntl_sv_ker_i4_avx, ComplexD, solve_lower)
+RYN_ENTRY(ryn_sparse_s_csr_ntu_sv_ker_i4_avx, float, solve_upper)
+RYN_ENTRY(ryn_sparse_d_csr_ntu_sv_ker_i4_avx, double, solve_upper)
+RYN_ENTRY(ryn_sparse_c_csr_ntu_sv_ker_i4_avx, ComplexF, solve_upper)
+RYN_ENTRY(ryn_sparse_z_csr_ntu_sv_ker_i4_avx, ComplexD, solve_upper)
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, T, solve)                                                                                   \
+  RYN_API Int name(Int unit_diag, Int row, T alpha, const T* values, const void*, const void*, const Int* diag_pos, \
+                   const T* b, T* y) {                                                                              \
+    sparse::solve(sparse::equation_of(row, unit_diag, alpha, values, diag_pos, b), y);                              \
+    return code_of(sparse::Status::success);                                                                        \
+  }
+RYN_ENTRY(ryn_sparse_s_csr_ntd_sv_ker_i4_avx, float, solve_diagonal)
+RYN_ENTRY(ryn_sparse_d_csr_ntd_sv_ker_i4_avx, double, solve_diagonal)
+RYN_ENTRY(ryn_sparse_c_csr_ntd_sv_ker_i4_avx, ComplexF, solve_diagonal)
+RYN_ENTRY(ryn_sparse_z_csr_ntd_sv_ker_i4_avx, ComplexD, solve_diagonal)
+RYN_ENTRY(ryn_sparse_c_csr_ctd_sv_ker_i4_avx, ComplexF, solve_conjugated_diagonal)
+RYN_ENTRY(ryn_sparse_z_csr_ctd_sv_ker_i4_avx, ComplexD, solve_conjugated_diagonal)
+#undef RYN_ENTRY
+
+// The core must find these names, but they have no work.
+#define RYN_ENTRY(name, T)                                                                      \
+  RYN_API Int name(Int, Int, T, const T*, const void*, const void*, const Int*, const T*, T*) { \
+    return code_of(sparse::Status::success);                                                    \
+  }
+RYN_ENTRY(ryn_sparse_s_csr_ctd_sv_ker_i4_avx, float)
+RYN_ENTRY(ryn_sparse_d_csr_ctd_sv_ker_i4_avx, double)
+#undef RYN_ENTRY
+
+}  // namespace ryn

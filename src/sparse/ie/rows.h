@@ -1,0 +1,77 @@
+// Compressed rows, and sums over their entries in the orders that callers depend on.
+#pragma once
+
+#include "common/lane_sum.h"
+
+namespace ryn::sparse {
+
+/// The entries of one row. A count below zero means none.
+template <class T>
+struct Row {
+  const T* values;
+  const Int* columns;
+  Index count;
+  Index base = 0;
+
+  /// The elements of a dense vector that the entries meet.
+  template <class Element>
+  Indexed<Element> at_columns(Element* dense) const {
+    return {dense, columns, base};
+  }
+
+  /// The terms values[k] * x[column k].
+  auto products_with(const T* x) const { return products(values, at_columns(x)); }
+};
+
+/// A matrix in the four-array form. Positions and columns count from `base`, rows from 0.
+template <class T>
+struct CsrMatrix {
+  const Int* row_begin;
+  const Int* row_end;
+  const Int* columns;
+  const T* values;
+  Index base = 0;
+
+  Row<T> row(Index i) const {
+    const Index first = row_begin[i] - base;
+    return {values + first, columns + first, row_end[i] - row_begin[i], base};
+  }
+};
+
+/// Terms to be subtracted. Adding the negative of a product gives the bits of subtracting it.
+template <class Terms>
+RYN_INLINE auto negated(Terms terms) {
+  return [=](Index i, auto width) { return -terms(i, width); };
+}
+
+/// An order of summation: the stages of a `lane_sum`. Without any, the terms are added one at a time.
+template <class... Stages>
+struct Order {};
+
+/// Complex terms, eight to a step, in the lanes of one register. Double complex takes what is left in pairs.
+template <class T>
+inline constexpr auto eights_in_one_register = by_precision<T>(Order<InBlocksOf<8, Tree<2, 1>>>{},
+                                                               Order<InBlocksOf<8, Tree<1>>, Tree<1>>{});
+
+template <class... Stages, class Terms>
+RYN_INLINE TermOf<Terms> ordered_sum(Order<Stages...>, Index n, Terms terms, TermOf<Terms> start = {}) {
+  return lane_sum<Stages...>(n, terms, start);
+}
+
+/// How many of the n elements from `lead` on are taken singly, so that blocks start on a vector boundary: all of them
+/// if no boundary can be reached, or no whole block follows it.
+template <class T>
+RYN_INLINE Index peel_for_blocks(const T* lead, Index n, Index block) {
+  if (n < block || !can_align(lead)) return n;
+  const Index peel = elements_to_alignment(lead);
+  return n - peel < block ? n : peel;
+}
+
+/// An `ordered_sum` whose blocks are aligned in the array `lead`. Its last bits depend on that array's address.
+template <class First, class... Rest, class T, class Terms>
+RYN_INLINE TermOf<Terms> aligned_sum(Order<First, Rest...>, const T* lead, Index n, Terms terms,
+                                     TermOf<Terms> start = {}) {
+  return lane_sum<First, Rest...>(n, terms, start, peel_for_blocks(lead, n, First::block));
+}
+
+}  // namespace ryn::sparse
