@@ -4,12 +4,15 @@
 namespace ryn::dft {
 namespace {
 
+template <class R, int Columns, const Program& P>
+[[gnu::noinline]] void butterfly(const R* src, R* dst, Int in_stride, Int out_stride, Direction direction) {
+  run<P>(InterleavedRows<R, Columns>(direction, src, in_stride, dst, out_stride));
+}
+
 template <class R, int Radix, Direction D>
 void dft_first_pass(const R* src, R* dst, Int in_stride, Int out_stride, Int columns) {
-  if (columns != full_columns<R>) [[unlikely]] {
-    return narrow_butterfly(dft_first_pass<R, Radix, D>, Radix, src, dst, in_stride, out_stride, columns);
-  }
-  run<radix_program<Radix, D>>(StridedRows<R>{{turn_signs<Vec<Complex<R>>>(D)}, src, dst, in_stride, out_stride});
+  with_columns<R, 1>(
+      columns, [=](auto count) { butterfly<R, count, radix_program<Radix, D>>(src, dst, in_stride, out_stride, D); });
 }
 
 template <class R, int... Radix>

@@ -5,27 +5,27 @@ namespace ryn::dft {
 namespace {
 
 /// Multiplies each row but the first by its twiddle factor as it is loaded.
-template <class R, Direction D>
-struct TwiddledRows : StridedRows<R> {
-  using Value = Vec<Complex<R>>;
-
+template <class R, int Columns, Direction D>
+struct TwiddledRows : InterleavedRows<R, Columns> {
   const Complex<R>* twiddles;
 
-  RYN_INLINE Value load(int row) const {
-    const Value x = StridedRows<R>::load(row);
+  RYN_INLINE auto load(int row) const {
+    const auto x = InterleavedRows<R, Columns>::load(row);
     if (row == 0) return x;
-    const Value cross = twiddles[row - 1].im * swap_parts(x);
+    const auto cross = twiddles[row - 1].im * swap_parts(x);
     return sub_add(twiddles[row - 1].re * x, D == Direction::forward ? cross : -cross);
   }
 };
 
+template <class R, int Columns, int Radix, Direction D>
+[[gnu::noinline]] void butterfly(const R* src, R* dst, const R* twiddles, Int in_stride, Int out_stride) {
+  run<radix_program<Radix, D>>(TwiddledRows<R, Columns, D>{{D, src, in_stride, dst, out_stride}, as_complex(twiddles)});
+}
+
 template <class R, int Radix, Direction D>
 void dft_twiddle_pass(const R* src, R* dst, const R* twiddles, Int in_stride, Int out_stride, Int columns) {
-  if (columns != full_columns<R>) [[unlikely]] {
-    return narrow_butterfly(dft_twiddle_pass<R, Radix, D>, Radix, src, dst, in_stride, out_stride, columns, twiddles);
-  }
-  const StridedRows<R> rows{{turn_signs<Vec<Complex<R>>>(D)}, src, dst, in_stride, out_stride};
-  run<radix_program<Radix, D>>(TwiddledRows<R, D>{rows, as_complex(twiddles)});
+  with_columns<R, 1>(columns,
+                     [=](auto count) { butterfly<R, count, Radix, D>(src, dst, twiddles, in_stride, out_stride); });
 }
 
 template <class R, int... Radix>

@@ -1,11 +1,11 @@
 // From a network to straight-line code: `program<Network, N>` is its list of steps, and `run` performs them on vectors.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
-#include "common/vec.h"
-#include "dft/networks/direction.h"
+#include "common/unroll.h"
 #include "dft/networks/term.h"
 
 namespace ryn::dft {
@@ -119,37 +119,6 @@ constexpr Program compile(Network network, int length, std::span<const double> s
 template <Network Net, int Length, const auto& Stored = detail::nearest_constants>
 inline constexpr Program program = compile(Net, Length, Stored);
 
-/// The mask with which `turn` multiplies by -i (forward) or +i (backward).
-template <class V>
-RYN_INLINE V turn_signs(Direction direction) {
-  return direction == Direction::forward ? V::broadcast({0.0F, -0.0F}) : V::broadcast({-0.0F, 0.0F});
-}
-
-/// The arithmetic of rows that are vectors of complex numbers, one from each of N columns.
-template <class R, int N = lanes_of<Complex<R>>>
-struct InterleavedArithmetic {
-  using Value = Vec<Complex<R>, N>;
-
-  Value signs;
-
-  RYN_INLINE static Value times(double constant, Value x) { return static_cast<R>(constant) * x; }
-  RYN_INLINE Value turn(Value x) const { return flip_signs(swap_parts(x), signs); }
-};
-
-/// Rows of a full vector each, whose strides count reals.
-template <class R>
-struct StridedRows : InterleavedArithmetic<R> {
-  using Value = Vec<Complex<R>>;
-
-  const R* src;
-  R* dst;
-  Index in_stride;
-  Index out_stride;
-
-  RYN_INLINE Value load(int row) const { return Value::load(as_complex(src + row * in_stride)); }
-  RYN_INLINE void store(int row, Value x) const { x.store(as_complex(dst + row * out_stride)); }
-};
-
 namespace detail {
 
 template <Operation Op, class Rows, class Value>
@@ -195,8 +164,8 @@ void interpret(const Program& program, const Rows& rows) {
 
 }  // namespace detail
 
-/// Performs a program. `Rows` has a type `Value` with + and -, and `load`, `store`, `times` and `turn` as `StridedRows`
-/// has them. All rows are loaded before the first is stored, so input and output may overlap in any way.
+/// Performs a program. `Rows` has a type `Value` with + and -, and `load`, `store`, `times` and `turn` as in
+/// rows.h. All rows are loaded before the first is stored, so input and output may overlap in any way.
 template <const Program& P, class Rows>
 RYN_INLINE void run(const Rows& rows) {
 #ifdef RYN_SANITIZED
