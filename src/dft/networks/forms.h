@@ -300,4 +300,8 @@ constexpr Form twiddled(const Form& first, const Form& second, int root = 1) {
   return twiddled(first, second, second, root);
 }
 
+// Unlike `eight` and `sixteen`, these form their products by sqrt(1/2) before the sums and differences.
+inline constexpr Form two_by_four = twiddled(two, four);
+inline constexpr Form four_by_four = twiddled(four, four);
+
 }  // namespace ryn::dft
