@@ -49,10 +49,6 @@ class ColumnDots {
   void run_real() {
     const bool ordinary = p_.layout == Layout::by_address;
     const bool short_stage = ordinary && !is_single<T>;
-    if constexpr (vector_registers >= 16) {
-      // Two blocks at once, if the columns that lead them have the same peel.
-      while (left() >= 8 && misalignment(column(3)) == misalignment(column(7))) take<8, OneVector<T>>(column(3));
-    }
     while (left() >= 4) take<4, OneVector<T>>(column(3));
     if (left() >= 2 && p_.y.contiguous() && !(ordinary && is_single<T>)) {
       const T* const lead = x_or_column(p_.x.contiguous(), 1);
