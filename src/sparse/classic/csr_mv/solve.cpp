@@ -79,9 +79,10 @@ void solve(Index m, const T* alpha, Csr<T> a, T* y) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T) \
-  RYN_API void name(const Int* m, const T* alpha, const T* values, const Int* columns, const Int* starts, const Int* ends, T* y) { \
-    classic::solve<classic::variant_of(#name), T>(*m, alpha, {values, columns, starts, ends}, y); \
+#define RYN_ENTRY(name, T)                                                                                \
+  RYN_API void name(const Int* m, const T* alpha, const T* values, const Int* columns, const Int* starts, \
+                    const Int* ends, T* y) {                                                              \
+    classic::solve<classic::variant_of(#name), T>(*m, alpha, {values, columns, starts, ends}, y);         \
   }
 #define RYN_KERNEL(name) RYN_ENTRY(name, RYN_ELEMENT_OF(name))
 #include "ryn/spblas/csr_sv.def"
