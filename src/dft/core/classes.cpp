@@ -1,0 +1,113 @@
+// The eight classes of descriptors, each with the nodes that a commit asks, in order.
+#include "dft/core/descriptor.h"
+#include "frame/core/dft.h"
+
+namespace ryn::dft {
+namespace {
+
+/// Hands the descriptor to a threaded node of the core, which expects it in the place of the node as well.
+template <auto CoreNode>
+Int dft_core_omp_commit(const BackendNode*, Descriptor* descriptor) {
+  return CoreNode(descriptor, descriptor);
+}
+
+constexpr BackendNode dft_node_core_omp_dc1d{dft_core_omp_commit<ryn_dft_commit_node_d_c2c_1d_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_dcmd{dft_core_omp_commit<ryn_dft_commit_node_d_c2c_md_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_dr1d{dft_core_omp_commit<ryn_dft_commit_node_d_r2c_1d_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_drmd{dft_core_omp_commit<ryn_dft_commit_node_d_r2c_md_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_sc1d{dft_core_omp_commit<ryn_dft_commit_node_s_c2c_1d_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_scmd{dft_core_omp_commit<ryn_dft_commit_node_s_c2c_md_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_sr1d{dft_core_omp_commit<ryn_dft_commit_node_s_r2c_1d_omp>, nullptr};
+constexpr BackendNode dft_node_core_omp_srmd{dft_core_omp_commit<ryn_dft_commit_node_s_r2c_md_omp>, nullptr};
+
+constexpr const BackendNode* dc1d_list[] = {
+    &dft_node_core_omp_dc1d,
+    nullptr,
+};
+
+constexpr const BackendNode* dcmd_list[] = {
+    &dft_node_core_omp_dcmd,
+    nullptr,
+};
+
+constexpr const BackendNode* dr1d_list[] = {
+    &dft_node_core_omp_dr1d,
+    nullptr,
+};
+
+constexpr const BackendNode* drmd_list[] = {
+    &dft_node_core_omp_drmd,
+    nullptr,
+};
+
+constexpr const BackendNode* sc1d_list[] = {
+    &dft_node_core_omp_sc1d,
+    nullptr,
+};
+
+constexpr const BackendNode* scmd_list[] = {
+    &dft_node_core_omp_scmd,
+    nullptr,
+};
+
+constexpr const BackendNode* sr1d_list[] = {
+    &dft_node_core_omp_sr1d,
+    nullptr,
+};
+
+constexpr const BackendNode* srmd_list[] = {
+    &dft_node_core_omp_srmd,
+    nullptr,
+};
+
+Int create(const BackendNode* const* list, Descriptor** out, Precision precision, Domain domain, Int rank,
+           const Int* lengths, AllocationContext* context) {
+  const Int status = ryn_dft_avx_dfti_create_node(out, precision, domain, rank, lengths, context);
+  if (status == status_ok) (*out)->backend_list = list;
+  return status;
+}
+
+}  // namespace
+
+RYN_API Int ryn_dft_avx_dfti_create_dc1d(Descriptor** out, Int length, AllocationContext* context) {
+  return create(dc1d_list, out, Precision::binary64, Domain::complex, 1, &length, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_dcmd(Descriptor** out, Int rank, const Int* lengths, AllocationContext* context) {
+  return create(dcmd_list, out, Precision::binary64, Domain::complex, rank, lengths, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_dr1d(Descriptor** out, Int length, AllocationContext* context) {
+  return create(dr1d_list, out, Precision::binary64, Domain::real, 1, &length, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_drmd(Descriptor** out, Int rank, const Int* lengths, AllocationContext* context) {
+  return create(drmd_list, out, Precision::binary64, Domain::real, rank, lengths, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_sc1d(Descriptor** out, Int length, AllocationContext* context) {
+  return create(sc1d_list, out, Precision::binary32, Domain::complex, 1, &length, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_scmd(Descriptor** out, Int rank, const Int* lengths, AllocationContext* context) {
+  return create(scmd_list, out, Precision::binary32, Domain::complex, rank, lengths, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_sr1d(Descriptor** out, Int length, AllocationContext* context) {
+  return create(sr1d_list, out, Precision::binary32, Domain::real, 1, &length, context);
+}
+
+RYN_API Int ryn_dft_avx_dfti_create_srmd(Descriptor** out, Int rank, const Int* lengths, AllocationContext* context) {
+  return create(srmd_list, out, Precision::binary32, Domain::real, rank, lengths, context);
+}
+
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_dc1d(Descriptor** descriptor) { (*descriptor)->backend_list = dc1d_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_dcmd(Descriptor** descriptor) { (*descriptor)->backend_list = dcmd_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_dr1d(Descriptor** descriptor) { (*descriptor)->backend_list = dr1d_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_drmd(Descriptor** descriptor) { (*descriptor)->backend_list = drmd_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_sc1d(Descriptor** descriptor) { (*descriptor)->backend_list = sc1d_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_scmd(Descriptor** descriptor) { (*descriptor)->backend_list = scmd_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_sr1d(Descriptor** descriptor) { (*descriptor)->backend_list = sr1d_list; }
+RYN_API void ryn_dft_avx_dfti_set_bkdlist_srmd(Descriptor** descriptor) { (*descriptor)->backend_list = srmd_list; }
+
+}  // namespace ryn::dft

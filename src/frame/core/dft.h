@@ -1,0 +1,33 @@
+// The core's threaded transforms, and the text services of the verbose line.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "frame/import.h"
+#include "ryn/dft_descriptor.h"
+
+namespace ryn::dft {
+
+// The core's node of each class. Both arguments are the descriptor.
+RYN_CORE Int ryn_dft_commit_node_d_c2c_1d_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_d_c2c_md_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_d_r2c_1d_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_d_r2c_md_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_s_c2c_1d_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_s_c2c_md_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_s_r2c_1d_omp(Descriptor* node, Descriptor* descriptor);
+RYN_CORE Int ryn_dft_commit_node_s_r2c_md_omp(Descriptor* node, Descriptor* descriptor);
+
+/// The address of the verbose switch.
+RYN_CORE const Int* ryn_serv_verbose_mode();
+
+/// Formats at most `most` characters into `room` bytes, and returns how many, or a negative number. "%Ii" stands for a
+/// signed integer as wide as an address.
+RYN_CORE Int ryn_serv_vsnprintf_s(char* text, std::size_t room, std::size_t most, const char* format,
+                                  std::va_list arguments);
+
+RYN_CORE void ryn_serv_print_verbose_info(Int kind, const char* line, double seconds);
+RYN_CORE void ryn_serv_get_version_string_c(char* text, Int room);
+
+}  // namespace ryn::dft
