@@ -14,11 +14,11 @@ RYN_INLINE std::array<V, 2> butterfly(const std::array<V, 2>& x) {
 
 template <Direction D, class V, class Scale = Unscaled>
 RYN_INLINE std::array<V, 4> butterfly(const std::array<V, 4>& x, Scale scale = {}) {
-  const V even_sum = scale(x[0] + x[2]);
-  const V even_difference = scale(x[0] - x[2]);
-  const V odd_sum = scale(x[1] + x[3]);
-  const V odd_difference = scale(x[1] - x[3]);
-  const auto [y1, y3] = add_quarter_turn<D>(even_difference, odd_difference);
+  V even_sum = scale(x[0] + x[2]);
+  V even_difference = scale(x[0] - x[2]);
+  V odd_sum = scale(x[1] + x[3]);
+  V odd_difference = scale(x[1] - x[3]);
+  auto [y1, y3] = add_quarter_turn<D>(even_difference, odd_difference);
   return {even_sum + odd_sum, y1, even_sum - odd_sum, y3};
 }
 
@@ -37,25 +37,25 @@ RYN_INLINE PlusMinus<V> diagonal_sums(V a, V b) {
 /// Eight points by symmetric pairs: outputs k and 8 - k are the sum and the difference of the same two terms.
 template <Direction D, Diagonals How = Diagonals::products_first, class V, class Scale = Unscaled>
 RYN_INLINE std::array<V, 8> butterfly(const std::array<V, 8>& x, Scale scale = {}) {
-  const auto sums = array_of<4>([&](auto k) { return scale(x[k] + x[k + 4]); });
-  const V d0 = scale(x[0] - x[4]);
-  const V d1 = x[1] - x[5];
-  const V d2 = scale(x[6] - x[2]);
-  const V d3 = x[7] - x[3];
+  auto sums = array_of<4>([&](auto k) { return scale(x[k] + x[k + 4]); });
+  V d0 = scale(x[0] - x[4]);
+  V d1 = x[1] - x[5];
+  V d2 = scale(x[6] - x[2]);
+  V d3 = x[7] - x[3];
   PlusMinus<V> diagonal;
   if constexpr (is_scaled<Scale>) {
     static_assert(How == Diagonals::products_first);
-    const V u1 = scale(times(d1, sqrt_half));
-    const V u3 = scale(times(d3, sqrt_half));
+    V u1 = scale(times(d1, sqrt_half));
+    V u3 = scale(times(d3, sqrt_half));
     diagonal = {u3 + u1, u3 - u1};
   } else {
     diagonal = diagonal_sums<How>(d3, d1);
   }
-  const V even = sums[0] + sums[2];
-  const V odd = sums[1] + sums[3];
-  const auto [y2, y6] = add_back_turn<D>(sums[0] - sums[2], sums[3] - sums[1]);
-  const auto [y1, y7] = add_back_turn<D>(d0 + diagonal.plus, d2 + diagonal.minus);
-  const auto [y3, y5] = add_back_turn<D>(d0 - diagonal.plus, diagonal.minus - d2);
+  V even = sums[0] + sums[2];
+  V odd = sums[1] + sums[3];
+  auto [y2, y6] = add_back_turn<D>(sums[0] - sums[2], sums[3] - sums[1]);
+  auto [y1, y7] = add_back_turn<D>(d0 + diagonal.plus, d2 + diagonal.minus);
+  auto [y3, y5] = add_back_turn<D>(d0 - diagonal.plus, diagonal.minus - d2);
   return {even + odd, y1, y2, y3, even - odd, y5, y6, y7};
 }
 
@@ -68,7 +68,7 @@ RYN_INLINE std::array<std::array<V, 4>, 2> halves_of_eight(const std::array<V, 8
 /// Eight points by radix 2: the two halves, joined with the eighth roots of unity.
 template <Direction D, Diagonals How, class V>
 RYN_INLINE std::array<V, 8> radix2_butterfly(const std::array<V, 8>& x) {
-  const auto [even, odd] = halves_of_eight<D>(x);
+  auto [even, odd] = halves_of_eight<D>(x);
   V first, third;
   if constexpr (How == Diagonals::sum_first) {
     first = times(diagonal_turn<D>(odd[1]), sqrt_half);
@@ -77,7 +77,7 @@ RYN_INLINE std::array<V, 8> radix2_butterfly(const std::array<V, 8>& x) {
     first = times_root<D>(odd[1], root_of<1, 8>);
     third = times_root<D>(odd[3], root_of<3, 8>);
   }
-  const auto [y2, y6] = add_quarter_turn<D>(even[2], odd[2]);
+  auto [y2, y6] = add_quarter_turn<D>(even[2], odd[2]);
   return {even[0] + odd[0], even[1] + first, y2, even[3] + third,
           even[0] - odd[0], even[1] - first, y6, even[3] - third};
 }

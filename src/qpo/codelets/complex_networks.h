@@ -60,7 +60,7 @@ RYN_INLINE std::array<V, 9> nine_points(const std::array<V, 9>& x, Scale scale) 
   columns[1][2] = times_root<D>(columns[1][2], ninth_root_2);
   columns[2][1] = times_root<D>(columns[2][1], ninth_root_2);
   columns[2][2] = times_root<D>(columns[2][2], ninth_root_4);
-  const auto rows = array_of<3>([&](auto k) {
+  auto rows = array_of<3>([&](auto k) {
     return prime_butterfly<D>(std::array{columns[0][k], columns[1][k], columns[2][k]});
   });
   return array_of<9>([&](auto k) { return rows[k % 3][k / 3]; });
@@ -71,10 +71,10 @@ template <Direction D, class V, std::size_t N, class Scale, class Between>
 RYN_INLINE std::array<V, N> prime_factor(const std::array<V, N>& x, Scale scale, Between between) {
   constexpr int length = row_length(N);
   constexpr int height = N / length;
-  const auto rows = array_of<height>(
+  auto rows = array_of<height>(
       [&](auto r) { return prime_butterfly<D, lone_place<V, Scale>(r)>(prime_factor_row<r>(x), scale); });
-  const auto columns = array_of<length>([&](auto k) {
-    const auto column = array_of<height>([&](auto r) { return between(rows[r][k]); });
+  auto columns = array_of<length>([&](auto k) {
+    auto column = array_of<height>([&](auto r) { return between(rows[r][k]); });
     if constexpr (height == 3) {
       return prime_butterfly<D>(column);
     } else {
@@ -107,9 +107,9 @@ RYN_INLINE std::array<V, N> short_network(const std::array<V, N>& x, Placed plac
 /// The lengths below 16, on one complex number at a time.
 template <Direction D, int N, class V, class In, class Out, class Placed>
 RYN_INLINE void short_codelet(In source, Out destination, Placed placed) {
-  const auto on_input = placed.template at<ScalePoint::inputs>();
-  const auto on_output = placed.template at<ScalePoint::outputs>();
-  const auto y = short_network<D>(array_of<N>([&](auto k) { return on_input(load_value<V>(source + k)); }), placed);
+  auto on_input = placed.template at<ScalePoint::inputs>();
+  auto on_output = placed.template at<ScalePoint::outputs>();
+  auto y = short_network<D>(array_of<N>([&](auto k) { return on_input(load_value<V>(source + k)); }), placed);
   unrolled<N>([&](auto k) { store_value(destination + k, on_output(y[k])); });
 }
 
@@ -149,25 +149,25 @@ RYN_INLINE void two_stage_codelet(In source, Out destination, Placed placed) {
   constexpr int lanes = lanes_in<V>;
   constexpr int height = N == 64 ? 8 : 4;
   constexpr int width = N / height;
-  const auto on_input = placed.template at<ScalePoint::inputs>();
-  const auto on_output = placed.template at<ScalePoint::outputs>();
+  auto on_input = placed.template at<ScalePoint::inputs>();
+  auto on_output = placed.template at<ScalePoint::outputs>();
 
   std::array<std::array<V, width>, height / lanes> rows;
   unrolled<width / lanes>([&](auto group) {
     constexpr int left = group * lanes;
     // Twiddle factors that come after the transposition can skip column 0; those before it can skip row 0.
     constexpr bool late = left == 0 && (lanes == 2 || N == 64);
-    const auto x = array_of<height>([&](auto m) { return on_input(load_value<V>(source + (left + width * m))); });
-    const auto y = butterfly<D>(x, placed.template at<ScalePoint::first_layer>());
+    auto x = array_of<height>([&](auto m) { return on_input(load_value<V>(source + (left + width * m))); });
+    auto y = butterfly<D>(x, placed.template at<ScalePoint::first_layer>());
     unrolled<height / lanes>([&](auto band) {
       constexpr int top = band * lanes;
-      const auto tile = transposed(
+      auto tile = transposed(
           array_of<lanes>([&](auto k) { return times_lane_roots < D, N, late ? 0 : top + k, left > (y[top + k]); }));
       unrolled<lanes>([&](auto j) { rows[band][left + j] = times_lane_roots < D, N, late ? j : 0, top > (tile[j]); });
     });
   });
   unrolled<height / lanes>([&](auto band) {
-    const auto y = butterfly<D>(rows[band], placed.template at<ScalePoint::second_stage_layer>());
+    auto y = butterfly<D>(rows[band], placed.template at<ScalePoint::second_stage_layer>());
     unrolled<width>([&](auto k) { store_value(destination + (band * lanes + height * k), on_output(y[k])); });
   });
 }

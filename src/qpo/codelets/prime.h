@@ -76,7 +76,7 @@ RYN_INLINE std::array<V, N> transform_pairs(const Pairs<N, V>& pairs) {
   std::array<V, N> y;
   y[0] = cosine_sum<0, Place>(pairs);
   unrolled<N / 2>([&](auto k) {
-    const auto outputs = output_pair<D>(cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1>(pairs));
+    auto outputs = output_pair<D>(cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1>(pairs));
     y[k + 1] = outputs.plus;
     y[N - 1 - k] = outputs.minus;
   });
@@ -94,7 +94,7 @@ using HalfSpectrum = std::array<Complex<R>, N / 2 + 1>;
 
 template <Lone Place = Lone::second, class R, std::size_t N, class Scale = Unscaled>
 RYN_INLINE HalfSpectrum<N, R> real_prime_forward(const std::array<R, N>& x, Scale scale = {}) {
-  const auto pairs = paired(x, scale);
+  auto pairs = paired(x, scale);
   HalfSpectrum<N, R> bins;
   bins[0] = {cosine_sum<0, Place>(pairs), 0};
   unrolled<N / 2>([&](auto k) { bins[k + 1] = {cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1>(pairs)}; });

@@ -47,8 +47,8 @@ RYN_INLINE std::array<Complex<R>, 2> odd_bins_of_eight(const std::array<R, 4>& d
 
 template <Diagonals How = Diagonals::sum_first, class R, class Scale>
 RYN_INLINE HalfSpectrum<8, R> real_forward(const std::array<R, 8>& x, Scale scale) {
-  const auto even = real_forward(array_of<4>([&](auto j) { return scale(x[j] + x[j + 4]); }));
-  const auto odd = odd_bins_of_eight<How>(array_of<4>([&](auto j) { return scale(x[j] - x[j + 4]); }));
+  auto even = real_forward(array_of<4>([&](auto j) { return scale(x[j] + x[j + 4]); }));
+  auto odd = odd_bins_of_eight<How>(array_of<4>([&](auto j) { return scale(x[j] - x[j + 4]); }));
   return {even[0], odd[0], even[1], odd[1], even[2]};
 }
 
@@ -62,18 +62,17 @@ RYN_INLINE auto real_columns(const std::array<R, N>& x, Scale scale) {
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<16, R> real_forward(const std::array<R, 16>& x, Scale scale) {
   constexpr auto forward = Direction::forward;
-  const auto columns = real_columns(x, scale);
-  const auto [x0, x4, x8] = real_forward(array_of<4>([&](auto j) { return columns[j][0].re; }));
-  const auto [x2, x6] =
-      odd_bins_of_eight<Diagonals::products_first>(array_of<4>([&](auto j) { return columns[j][2].re; }));
+  auto columns = real_columns(x, scale);
+  auto [x0, x4, x8] = real_forward(array_of<4>([&](auto j) { return columns[j][0].re; }));
+  auto [x2, x6] = odd_bins_of_eight<Diagonals::products_first>(array_of<4>([&](auto j) { return columns[j][2].re; }));
 
-  const auto z0 = columns[0][1];
-  const auto z1 = times_root<forward>(columns[1][1], root_of<1, 16>);
-  const auto z2 = times(diagonal_turn<forward>(columns[2][1]), sqrt_half);
-  const auto z3 = times_root<forward>(columns[3][1], root_of<3, 16>);
-  const auto even_sum = z0 + z2;
-  const auto even_difference = z0 - z2;
-  const auto odd_sum = z1 + z3;
+  auto z0 = columns[0][1];
+  auto z1 = times_root<forward>(columns[1][1], root_of<1, 16>);
+  auto z2 = times(diagonal_turn<forward>(columns[2][1]), sqrt_half);
+  auto z3 = times_root<forward>(columns[3][1], root_of<3, 16>);
+  auto even_sum = z0 + z2;
+  auto even_difference = z0 - z2;
+  auto odd_sum = z1 + z3;
   const Complex<R> odd_turned = {z1.im - z3.im, z3.re - z1.re};
   return {x0, even_sum + odd_sum,
           x2, Complex<R>{even_difference.re - odd_turned.re, odd_turned.im - even_difference.im},
@@ -85,21 +84,21 @@ RYN_INLINE HalfSpectrum<16, R> real_forward(const std::array<R, 16>& x, Scale sc
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<32, R> real_forward(const std::array<R, 32>& x, Scale scale) {
   constexpr auto forward = Direction::forward;
-  const auto columns = real_columns(x, scale);
+  auto columns = real_columns(x, scale);
 
   // Bins 0, 4, 8, ...
-  const auto row0 =
+  auto row0 =
       real_forward<Diagonals::products_first>(array_of<8>([&](auto j) { return columns[j][0].re; }), Unscaled{});
 
   // Bins 2, 10, 18, 26. Columns j and j + 4 are added first; they are real, so a twiddle factor takes two products.
-  const auto row2 = butterfly<forward>(array_of<4>([&](auto j) -> Complex<R> {
+  auto row2 = butterfly<forward>(array_of<4>([&](auto j) -> Complex<R> {
     const auto term = [](R value, ComplexD root) { return Complex<R>{times(value, root.re), times(value, root.im)}; };
     if constexpr (j == 0) return {columns[0][2].re, -columns[4][2].re};
     return term(columns[j][2].re, root_of<j, 16>) + term(columns[j + 4][2].re, root_of<j + 4, 16>);
   }));
 
   // Bins 1, 5, 9, ..., 29.
-  const auto row1 = radix2_butterfly<forward, Diagonals::products_first>(array_of<8>([&](auto j) {
+  auto row1 = radix2_butterfly<forward, Diagonals::products_first>(array_of<8>([&](auto j) {
     if constexpr (j == 0) return columns[0][1];
     if constexpr (j == 4) return times(diagonal_turn<forward>(columns[4][1]), sqrt_half);
     return times_root<forward>(columns[j][1], root_of<j, 32>);
@@ -125,9 +124,9 @@ struct ThreeBins {
 
 template <class R>
 RYN_INLINE ThreeBins<R> three_bins(Complex<R> a, Complex<R> b, Complex<R> c) {
-  const auto pairs = paired(std::array{a, b, c});
-  const auto cosines = cosine_sum<1, Lone::last>(pairs);
-  const auto sines = sine_sum<1>(pairs);
+  auto pairs = paired(std::array{a, b, c});
+  auto cosines = cosine_sum<1, Lone::last>(pairs);
+  auto sines = sine_sum<1>(pairs);
   return {cosine_sum<0, Lone::last>(pairs),
           output_pair<Direction::forward>(cosines, sines).plus,
           {cosines.re + sines.im, sines.re - cosines.im}};
@@ -142,30 +141,28 @@ RYN_INLINE auto real_rows(const std::array<R, N>& x, Scale scale) {
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<6, R> real_forward(const std::array<R, 6>& x, Scale scale) {
   // The odd row is taken backwards, which conjugates it.
-  const auto [a0, a1] = real_prime_forward(std::array{x[0], x[2], x[4]}, scale);
-  const auto [b0, b1] = real_prime_forward(std::array{x[3], x[1], x[5]}, scale);
+  auto [a0, a1] = real_prime_forward(std::array{x[0], x[2], x[4]}, scale);
+  auto [b0, b1] = real_prime_forward(std::array{x[3], x[1], x[5]}, scale);
   return {a0 + b0, Complex<R>{a1.re - b1.re, a1.im + b1.im}, Complex<R>{a1.re + b1.re, b1.im - a1.im}, a0 - b0};
 }
 
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<9, R> real_forward(const std::array<R, 9>& x, Scale scale) {
-  const auto [a, b, c] = array_of<3>([&](auto r) {
-    return real_prime_forward(std::array{x[r], x[r + 3], x[r + 6]}, scale);
-  });
-  const auto [x0, x3] = real_prime_forward(std::array{a[0].re, b[0].re, c[0].re});
-  const auto [x1, x4, x2] = three_bins(a[1], times_root<Direction::forward>(b[1], ninth_root_1),
-                                       times_root<Direction::forward>(c[1], ninth_root_2));
+  auto [a, b, c] = array_of<3>([&](auto r) { return real_prime_forward(std::array{x[r], x[r + 3], x[r + 6]}, scale); });
+  auto [x0, x3] = real_prime_forward(std::array{a[0].re, b[0].re, c[0].re});
+  auto [x1, x4, x2] = three_bins(a[1], times_root<Direction::forward>(b[1], ninth_root_1),
+                                 times_root<Direction::forward>(c[1], ninth_root_2));
   return {x0, x1, x2, x3, x4};
 }
 
 template <class R, std::size_t N, class Scale>
 requires(N == 10 || N == 14) RYN_INLINE HalfSpectrum<N, R> real_forward(const std::array<R, N>& x, Scale scale) {
   constexpr int length = N / 2;
-  const auto rows = real_rows(x, scale);
+  auto rows = real_rows(x, scale);
   return array_of<length + 1>([&](auto k) -> Complex<R> {
     constexpr bool mirrored = k > length / 2;
-    const auto even = rows[0][mirrored ? length - k : k];
-    const auto odd = rows[1][mirrored ? length - k : k];
+    auto even = rows[0][mirrored ? length - k : k];
+    auto odd = rows[1][mirrored ? length - k : k];
     if constexpr (k % 2 == 0) return conj_if<mirrored>(even + odd);
     return {even.re - odd.re, mirrored ? odd.im - even.im : even.im - odd.im};
   });
@@ -173,20 +170,20 @@ requires(N == 10 || N == 14) RYN_INLINE HalfSpectrum<N, R> real_forward(const st
 
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<12, R> real_forward(const std::array<R, 12>& x, Scale scale) {
-  const auto [a, b, c, d] = real_rows(x, scale);
-  const auto [x0, x3, x6] = real_forward(std::array{a[0].re, d[0].re, c[0].re, b[0].re});
-  const auto even = a[1] + c[1];
-  const auto odd = b[1] + d[1];
-  const auto [x1, x7] = add_quarter_turn<Direction::forward>(a[1] - c[1], b[1] - d[1]);
+  auto [a, b, c, d] = real_rows(x, scale);
+  auto [x0, x3, x6] = real_forward(std::array{a[0].re, d[0].re, c[0].re, b[0].re});
+  auto even = a[1] + c[1];
+  auto odd = b[1] + d[1];
+  auto [x1, x7] = add_quarter_turn<Direction::forward>(a[1] - c[1], b[1] - d[1]);
   return {x0, x1, Complex<R>{even.re - odd.re, odd.im - even.im}, x3, even + odd, conj(x7), x6};
 }
 
 template <class R, class Scale>
 RYN_INLINE HalfSpectrum<15, R> real_forward(const std::array<R, 15>& x, Scale scale) {
-  const auto [a, b, c] = real_rows(x, scale);
-  const auto [x0, x5] = real_prime_forward(std::array{a[0].re, c[0].re, b[0].re});
-  const auto [x6, x1, x4] = three_bins(a[1], b[1], c[1]);
-  const auto [x12, x7, x13] = three_bins(a[2], b[2], c[2]);
+  auto [a, b, c] = real_rows(x, scale);
+  auto [x0, x5] = real_prime_forward(std::array{a[0].re, c[0].re, b[0].re});
+  auto [x6, x1, x4] = three_bins(a[1], b[1], c[1]);
+  auto [x12, x7, x13] = three_bins(a[2], b[2], c[2]);
   return {x0, x1, conj(x13), conj(x12), x4, x5, x6, x7};
 }
 

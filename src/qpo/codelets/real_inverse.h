@@ -55,11 +55,11 @@ RYN_INLINE auto even_bins(const std::array<Complex<R>, Bins>& bins) {
 
 template <class R, class Scale>
 RYN_INLINE std::array<R, 8> real_inverse(Length<8>, const HalfSpectrum<8, R>& bins, Scale scale) {
-  const auto even = real_inverse(Length<4>{}, even_bins(bins), scale);
-  const auto sum = scale(bins[1] + conj(bins[3]));
-  const auto difference = scale(bins[1] - conj(bins[3]));
-  const std::array odd = {doubled(sum.re), times(difference.re - difference.im, sqrt_two), -doubled(sum.im),
-                          times(difference.re + difference.im, -sqrt_two)};
+  auto even = real_inverse(Length<4>{}, even_bins(bins), scale);
+  auto sum = scale(bins[1] + conj(bins[3]));
+  auto difference = scale(bins[1] - conj(bins[3]));
+  std::array odd = {doubled(sum.re), times(difference.re - difference.im, sqrt_two), -doubled(sum.im),
+                    times(difference.re + difference.im, -sqrt_two)};
   return array_of<8>([&](auto j) { return j < 4 ? even[j % 4] + odd[j % 4] : even[j % 4] - odd[j % 4]; });
 }
 
@@ -69,8 +69,8 @@ template <int K, class R, std::size_t Bins, class Scale>
 RYN_INLINE std::array<Complex<R>, 4> twiddled_quarters(const std::array<Complex<R>, Bins>& bins, Scale scale) {
   constexpr auto inverse = Direction::inverse;
   constexpr int n = 2 * (Bins - 1);
-  const std::array quarters = {bins[K], bins[K + n / 4], conj(bins[n / 2 - K]), conj(bins[n / 4 - K])};
-  const auto y = butterfly<inverse>(quarters, scale);
+  std::array quarters = {bins[K], bins[K + n / 4], conj(bins[n / 2 - K]), conj(bins[n / 4 - K])};
+  auto y = butterfly<inverse>(quarters, scale);
   return array_of<4>([&](auto j) {
     if constexpr (j == 0) return y[0];
     if constexpr (8 * j * K == n) return times(diagonal_turn<inverse>(y[j]), sqrt_half);
@@ -80,21 +80,21 @@ RYN_INLINE std::array<Complex<R>, 4> twiddled_quarters(const std::array<Complex<
 
 template <class R, class Scale>
 RYN_INLINE std::array<R, 16> real_inverse(Length<16>, const HalfSpectrum<16, R>& bins, Scale scale) {
-  const auto even = real_inverse(Length<8>{}, even_bins(bins), scale);
-  const auto odd = twiddled_quarters<1>(bins, scale);
-  const auto columns = array_of<4>([&](auto j) { return four_reals(even[j], even[j + 4], doubled(odd[j])); });
+  auto even = real_inverse(Length<8>{}, even_bins(bins), scale);
+  auto odd = twiddled_quarters<1>(bins, scale);
+  auto columns = array_of<4>([&](auto j) { return four_reals(even[j], even[j + 4], doubled(odd[j])); });
   return array_of<16>([&](auto j) { return columns[j % 4][j / 4]; });
 }
 
 template <class R, class Scale>
 RYN_INLINE std::array<R, 32> real_inverse(Length<32>, const HalfSpectrum<32, R>& bins, Scale scale) {
-  const auto even = real_inverse(Length<16>{}, even_bins(bins), scale);
-  const auto first = twiddled_quarters<1>(bins, scale);
-  const auto third = twiddled_quarters<3>(bins, scale);
-  const auto columns = array_of<8>([&](auto j) {
-    const auto a = first[j % 4];
-    const auto b = conj(third[j % 4]);
-    const auto twice_odd = j < 4 ? doubled(a + b) : times(diagonal_turn<Direction::inverse>(a - b), sqrt_two);
+  auto even = real_inverse(Length<16>{}, even_bins(bins), scale);
+  auto first = twiddled_quarters<1>(bins, scale);
+  auto third = twiddled_quarters<3>(bins, scale);
+  auto columns = array_of<8>([&](auto j) {
+    auto a = first[j % 4];
+    auto b = conj(third[j % 4]);
+    auto twice_odd = j < 4 ? doubled(a + b) : times(diagonal_turn<Direction::inverse>(a - b), sqrt_two);
     return four_reals(even[j], even[j + 8], twice_odd);
   });
   return array_of<32>([&](auto j) { return columns[j % 8][j / 8]; });
@@ -112,9 +112,9 @@ template <int N, class R, class Scale>
 requires(N == 6 || N == 10 || N == 14)
     RYN_INLINE std::array<R, N> real_inverse(Length<N>, const HalfSpectrum<N, R>& bins, Scale scale) {
   constexpr int length = N / 2;
-  const auto even = real_prime_inverse(array_of<length / 2 + 1>([&](auto k) { return bins[2 * k]; }), scale);
+  auto even = real_prime_inverse(array_of<length / 2 + 1>([&](auto k) { return bins[2 * k]; }), scale);
   // The odd row is met from its far end, so it comes out backwards.
-  const auto odd = real_prime_inverse<lone_place<R, Scale>(1)>(
+  auto odd = real_prime_inverse<lone_place<R, Scale>(1)>(
       array_of<length / 2 + 1>([&](auto k) { return bins[length - 2 * k]; }), scale);
   return array_of<N>([&](auto j) {
     const R a = even[j % length];
@@ -126,24 +126,24 @@ requires(N == 6 || N == 10 || N == 14)
 template <class R, class Scale>
 RYN_INLINE std::array<R, 9> real_inverse(Length<9>, const HalfSpectrum<9, R>& bins, Scale scale) {
   constexpr auto inverse = Direction::inverse;
-  const auto v = three_reals(bins[0].re, bins[3], scale);
-  const auto u = prime_butterfly<inverse>(std::array{bins[1], bins[4], conj(bins[2])}, scale);
-  const std::array columns = {three_reals(v[0], u[0]), three_reals(v[1], times_root<inverse>(u[1], ninth_root_1)),
-                              three_reals(v[2], times_root<inverse>(u[2], ninth_root_2))};
+  auto v = three_reals(bins[0].re, bins[3], scale);
+  auto u = prime_butterfly<inverse>(std::array{bins[1], bins[4], conj(bins[2])}, scale);
+  std::array columns = {three_reals(v[0], u[0]), three_reals(v[1], times_root<inverse>(u[1], ninth_root_1)),
+                        three_reals(v[2], times_root<inverse>(u[2], ninth_root_2))};
   return array_of<9>([&](auto j) { return columns[j % 3][j / 3]; });
 }
 
 template <class R, class Scale>
 RYN_INLINE std::array<R, 12> real_inverse(Length<12>, const HalfSpectrum<12, R>& bins, Scale scale) {
-  const auto a = three_reals(bins[0].re, bins[4], scale);
-  const auto b = three_reals(bins[6].re, bins[2], scale);
+  auto a = three_reals(bins[0].re, bins[4], scale);
+  auto b = three_reals(bins[6].re, bins[2], scale);
   const Complex<R> difference = {bins[1].re - bins[5].re, bins[1].im - bins[5].im};
-  const Pairs<3, Complex<R>> odd_row = {scale(conj(bins[3])), {scale(bins[1] + bins[5])}, {scale(difference)}};
-  const auto c = transform_pairs<Direction::inverse, Lone::last>(odd_row);
+  Pairs<3, Complex<R>> odd_row = {scale(conj(bins[3])), {scale(bins[1] + bins[5])}, {scale(difference)}};
+  auto c = transform_pairs<Direction::inverse, Lone::last>(odd_row);
   std::array<R, 12> x;
   unrolled<3>([&](auto j) {
     const R mirror = b[(3 - j) % 3];
-    const auto column = four_reals(a[j] + mirror, a[j] - mirror, doubled(c[j]));
+    auto column = four_reals(a[j] + mirror, a[j] - mirror, doubled(c[j]));
     unrolled<4>([&](auto m) { x[(4 * j + 3 * m) % 12] = column[m]; });
   });
   return x;
@@ -151,22 +151,22 @@ RYN_INLINE std::array<R, 12> real_inverse(Length<12>, const HalfSpectrum<12, R>&
 
 template <class R, class Scale>
 RYN_INLINE std::array<R, 15> real_inverse(Length<15>, const HalfSpectrum<15, R>& bins, Scale scale) {
-  const auto a = real_prime_inverse(std::array{bins[0], bins[3], bins[6]}, scale);
+  auto a = real_prime_inverse(std::array{bins[0], bins[3], bins[6]}, scale);
 
   // The bins 10, 7, 4, 1, 13. The scaled form adds their lone input last, but in the real parts only.
   constexpr Lone real_place = lone_place<R, Scale>(1);
-  const auto re = paired(std::array{bins[5].re, bins[7].re, bins[4].re, bins[1].re, bins[2].re}, scale);
-  const auto im = paired(std::array{-bins[5].im, bins[7].im, bins[4].im, bins[1].im, -bins[2].im}, scale);
-  const auto cosines = array_of<3>([&](auto p) {
+  auto re = paired(std::array{bins[5].re, bins[7].re, bins[4].re, bins[1].re, bins[2].re}, scale);
+  auto im = paired(std::array{-bins[5].im, bins[7].im, bins[4].im, bins[1].im, -bins[2].im}, scale);
+  auto cosines = array_of<3>([&](auto p) {
     return Complex<R>{cosine_sum<p, real_place>(re), cosine_sum<p, Lone::second>(im)};
   });
-  const auto [b1, b4] = output_pair<Direction::forward>(cosines[1], {sine_sum<1>(re), sine_sum<1>(im)});
-  const auto [b2, b3] = output_pair<Direction::forward>(cosines[2], {sine_sum<2>(re), sine_sum<2>(im)});
-  const std::array b = {cosines[0], b1, b2, b3, b4};
+  auto [b1, b4] = output_pair<Direction::forward>(cosines[1], {sine_sum<1>(re), sine_sum<1>(im)});
+  auto [b2, b3] = output_pair<Direction::forward>(cosines[2], {sine_sum<2>(re), sine_sum<2>(im)});
+  std::array b = {cosines[0], b1, b2, b3, b4};
 
   std::array<R, 15> x;
   unrolled<5>([&](auto j) {
-    const auto column = three_reals(a[3 * j % 5], b[3 * j % 5]);
+    auto column = three_reals(a[3 * j % 5], b[3 * j % 5]);
     unrolled<3>([&](auto m) { x[(3 * j + 5 * m) % 15] = column[m]; });
   });
   return x;

@@ -17,17 +17,17 @@ constexpr bool is_real_bin(int k, int n) { return k == 0 || 2 * k == n; }
 template <class R, Direction D, int N, class Scale>
 RYN_INLINE void real_codelet(const R* source, R* destination, Scale scale) {
   if constexpr (D == Direction::forward) {
-    const auto bins = real_forward(array_of<N>([&](auto j) { return source[j]; }), scale);
+    auto bins = real_forward(array_of<N>([&](auto j) { return source[j]; }), scale);
     unrolled<N / 2 + 1>([&](auto k) {
       destination[packed_place(k, N)] = bins[k].re;
       if constexpr (!is_real_bin(k, N)) destination[packed_place(k, N) + 1] = bins[k].im;
     });
   } else {
-    const auto bins = array_of<N / 2 + 1>([&](auto k) {
+    auto bins = array_of<N / 2 + 1>([&](auto k) {
       const R* bin = source + packed_place(k, N);
       return Complex<R>{bin[0], is_real_bin(k, N) ? 0 : bin[1]};
     });
-    const auto x = real_inverse(Length<N>{}, bins, scale);
+    auto x = real_inverse(Length<N>{}, bins, scale);
     unrolled<N>([&](auto j) { destination[j] = x[j]; });
   }
 }

@@ -3,6 +3,9 @@
 //   R                   a real number;
 //   Vec<Complex<R>, N>  N interleaved complex numbers;
 //   Complex<P>          split complex numbers, P being R or Vec<R, N>.
+//
+// Local values are not declared const: GCC keeps a const aggregate that a call initialises in memory, which makes a
+// butterfly three times slower.
 #pragma once
 
 #include <array>
@@ -105,10 +108,10 @@ struct PlusMinus {
 template <Direction D, class V>
 RYN_INLINE PlusMinus<V> add_quarter_turn(V a, V b) {
   if constexpr (D == Direction::inverse) {
-    const auto forward = add_quarter_turn<Direction::forward>(a, b);
+    auto forward = add_quarter_turn<Direction::forward>(a, b);
     return {forward.minus, forward.plus};
   } else if constexpr (is_interleaved<V>) {
-    const V turned = times_minus_i(b);
+    V turned = times_minus_i(b);
     return {a + turned, a - turned};
   } else {
     return {{a.re + b.im, a.im - b.re}, {a.re - b.im, a.im + b.re}};
@@ -118,7 +121,7 @@ RYN_INLINE PlusMinus<V> add_quarter_turn(V a, V b) {
 /// The same with the opposite quarter turn: +i forward, -i inverse.
 template <Direction D, class V>
 RYN_INLINE PlusMinus<V> add_back_turn(V a, V b) {
-  const auto turned = add_quarter_turn<D>(a, b);
+  auto turned = add_quarter_turn<D>(a, b);
   return {turned.minus, turned.plus};
 }
 
@@ -135,8 +138,8 @@ RYN_INLINE Complex<P> twiddled(Complex<P> z, Complex<P> w) {
 /// The same for interleaved data, each w = c - i s being given as (c, c) in `cosines` and (s, -s) in `sines`.
 template <Direction D, class R, int N>
 RYN_INLINE Vec<Complex<R>, N> twiddled(Vec<Complex<R>, N> z, Vec<R, 2 * N> cosines, Vec<R, 2 * N> sines) {
-  const auto straight = z.parts() * cosines;
-  const auto crossed = swap_parts(z).parts() * sines;
+  auto straight = z.parts() * cosines;
+  auto crossed = swap_parts(z).parts() * sines;
   return as_complex(D == Direction::forward ? straight + crossed : straight - crossed);
 }
 
@@ -193,8 +196,8 @@ RYN_INLINE void store_value(Split<R> x, V value) {
 template <class V, std::size_t N>
 RYN_INLINE std::array<V, N> transposed(std::array<V, N> rows) {
   if constexpr (is_complex<V>) {
-    const auto re = transposed(array_of<N>([&](auto k) { return rows[k].re; }));
-    const auto im = transposed(array_of<N>([&](auto k) { return rows[k].im; }));
+    auto re = transposed(array_of<N>([&](auto k) { return rows[k].re; }));
+    auto im = transposed(array_of<N>([&](auto k) { return rows[k].im; }));
     return array_of<N>([&](auto k) { return V{re[k], im[k]}; });
   } else {
     transpose(rows);

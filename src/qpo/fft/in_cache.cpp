@@ -22,7 +22,7 @@ RYN_FLATTEN void qpo_fft_bitrev_radix(In source, BlockSplit<R> work, const Int* 
   const Index work_stride = n / lanes;
   for (Index position = 0; position < work_stride; position += Radix) {
     const In first = source + static_cast<std::uint32_t>(*index_table++) / (Radix / 2);
-    const auto x = array_of<Radix>([&](auto p) {
+    auto x = array_of<Radix>([&](auto p) {
       if constexpr (interleaved) {
         return load_shuffled_run(first + p * source_stride);
       } else {

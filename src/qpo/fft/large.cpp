@@ -26,7 +26,7 @@ Split<R> unfinished(Split<R> data) {
 /// Lane l of result p is element p of the l-th group of `Radix` elements; p is below 4.
 template <class R, int Radix, class In>
 RYN_INLINE std::array<Run<R>, 4> load_across_groups(In source) {
-  const auto runs = array_of<4>([&](auto group) {
+  auto runs = array_of<4>([&](auto group) {
     if constexpr (is_single<R>) {
       return joined(load_run<4>(source + group * Radix), load_run<4>(source + (group + 4) * Radix));
     } else {
@@ -41,12 +41,12 @@ template <Direction D, int Radix, class R, class In>
 RYN_FLATTEN void qpo_fft_plain_radix(In source, BlockSplit<R> work, Index n) {
   for (Index first = 0; first < n; first += Radix * lanes_of<R>) {
     const auto place = [&](int lane) { return work + (first + lane * Radix); };
-    const auto a = load_across_groups<R, Radix>(source + first);
+    auto a = load_across_groups<R, Radix>(source + first);
     if constexpr (Radix == 4) {
       store_short_transforms(butterfly<D>(std::array{a[0], a[2], a[1], a[3]}), place);
     } else {
-      const auto b = load_across_groups<R, Radix>(source + (first + 4));
-      const std::array x = {a[0], b[0], a[2], b[2], a[1], b[1], a[3], b[3]};
+      auto b = load_across_groups<R, Radix>(source + (first + 4));
+      std::array x = {a[0], b[0], a[2], b[2], a[1], b[1], a[3], b[3]};
       store_short_transforms(radix2_butterfly<D, Diagonals::sum_first>(x), place);
     }
   }
@@ -84,11 +84,11 @@ RYN_FLATTEN void qpo_fft_block_copy(In from, Index from_stride, Out to, Index to
 /// The last column pass has no third power of its twiddle factor w: it multiplies by w^2 and then by w.
 template <Direction D, class R>
 RYN_INLINE void two_factor_butterfly(BlockSplit<R> data, Index span, Run<R> w, Run<R> w_squared) {
-  const auto x = array_of<4>([&](auto q) { return load_run<lanes_of<R>>(data + q * span); });
-  const auto y1 = twiddled<D>(x[1], w_squared);
-  const auto y3 = twiddled<D>(x[3], w_squared);
-  const auto sum = twiddled<D>(x[2] + y3, w);
-  const auto [second, fourth] = add_quarter_turn<D>(x[0] - y1, twiddled<D>(x[2] - y3, w));
+  auto x = array_of<4>([&](auto q) { return load_run<lanes_of<R>>(data + q * span); });
+  auto y1 = twiddled<D>(x[1], w_squared);
+  auto y3 = twiddled<D>(x[3], w_squared);
+  auto sum = twiddled<D>(x[2] + y3, w);
+  auto [second, fourth] = add_quarter_turn<D>(x[0] - y1, twiddled<D>(x[2] - y3, w));
   store_run(data, (x[0] + y1) + sum);
   store_run(data + span, second);
   store_run(data + 2 * span, (x[0] + y1) - sum);
@@ -99,8 +99,8 @@ RYN_INLINE void two_factor_butterfly(BlockSplit<R> data, Index span, Run<R> w, R
 template <Direction D, class R>
 RYN_FLATTEN void qpo_fft_column_pass_last(BlockSplit<R> data, const R* records, Index span) {
   for (Index j = 0; j < span / 2; j += lanes_of<R>, records += 4 * lanes_of<R>) {
-    const auto w = record_entry(records, 1);
-    const auto w_squared = record_entry(records, 2);
+    auto w = record_entry(records, 1);
+    auto w_squared = record_entry(records, 2);
     two_factor_butterfly<D>(data + j, span, w, w_squared);
     two_factor_butterfly<D>(data + (j + span / 2), span, times(diagonal_turn<Direction::forward>(w), sqrt_half),
                             Run<R>{w_squared.im, -w_squared.re});

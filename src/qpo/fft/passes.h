@@ -28,18 +28,18 @@ template <class R, std::size_t Radix, class Place>
 RYN_INLINE void store_short_transforms(const std::array<Run<R>, Radix>& y, Place place) {
   if constexpr (!is_single<R>) {
     unrolled<Radix / 4>([&](auto quad) {
-      const auto runs = transposed_quads(&y[4 * quad]);
+      auto runs = transposed_quads(&y[4 * quad]);
       unrolled<4>([&](auto lane) { store_run(place(lane) + 4 * quad, runs[lane]); });
     });
   } else if constexpr (Radix == 4) {
-    const auto runs = transposed_quads(&y[0]);
+    auto runs = transposed_quads(&y[0]);
     unrolled<4>([&](auto lane) {
       halves<0>(runs[lane].re, runs[lane].im).store(place(lane).data);
       halves<1>(runs[lane].re, runs[lane].im).store(place(constant<lane + 4>).data);
     });
   } else {
-    const auto front = transposed_quads(&y[0]);
-    const auto back = transposed_quads(&y[4]);
+    auto front = transposed_quads(&y[0]);
+    auto back = transposed_quads(&y[4]);
     unrolled<4>([&](auto lane) {
       store_run(place(lane), halves<0>(front[lane], back[lane]));
       store_run(place(constant<lane + 4>), halves<1>(front[lane], back[lane]));
@@ -56,9 +56,9 @@ RYN_INLINE Run<R, N> record_entry(const R* record, int power) {
 /// twiddle factor and the third the factor itself.
 template <Direction D, class V, class Quarter, class Power>
 RYN_INLINE std::array<V, 4> twiddled_butterfly(Quarter quarter, Power power) {
-  const V c = twiddled<D>(quarter(2), power(1));
-  const V d = twiddled<D>(quarter(3), power(3));
-  const V b = twiddled<D>(quarter(1), power(2));
+  V c = twiddled<D>(quarter(2), power(1));
+  V d = twiddled<D>(quarter(3), power(3));
+  V b = twiddled<D>(quarter(1), power(2));
   return butterfly<D>(std::array{quarter(0), c, b, d});
 }
 
@@ -67,8 +67,8 @@ template <Direction D, class R, class Out>
 RYN_INLINE void join_quarters(BlockSplit<R> from, Out to, const R* records, Index span) {
   constexpr int lanes = lanes_of<R>;
   for (Index j = 0; j < span; j += lanes, records += 6 * lanes) {
-    const auto y = twiddled_butterfly<D, Run<R>>([&](int q) { return load_run<lanes>(from + (j + q * span)); },
-                                                 [&](int power) { return record_entry(records, power); });
+    auto y = twiddled_butterfly<D, Run<R>>([&](int q) { return load_run<lanes>(from + (j + q * span)); },
+                                           [&](int power) { return record_entry(records, power); });
     unrolled<4>([&](auto q) { store_run(to + (j + q * span), y[q]); });
   }
 }
@@ -93,14 +93,14 @@ void qpo_fft_radix4_span4(BlockSplit<double> data, const double* records, Index 
 /// Floats take two groups at a time, one in each half of the registers, and leave runs of eight.
 template <Direction D>
 RYN_FLATTEN void qpo_fft_radix4_span4(BlockSplit<float> data, const float* record, Index n) {
-  const auto powers = array_of<3>([&](auto p) {
-    const auto entry = record_entry<float, 4>(record, p + 1);
+  auto powers = array_of<3>([&](auto p) {
+    auto entry = record_entry<float, 4>(record, p + 1);
     return joined(entry, entry);
   });
   for (Index group = 0; group < n; group += 32) {
-    const auto first = data + group;
-    const auto second = first + 16;
-    const auto y = twiddled_butterfly<D, Run<float>>(
+    auto first = data + group;
+    auto second = first + 16;
+    auto y = twiddled_butterfly<D, Run<float>>(
         [&](int q) { return joined(load_run<4>(first + 4 * q), load_run<4>(second + 4 * q)); },
         [&](int power) { return powers[power - 1]; });
     store_run(first, halves<0>(y[0], y[1]));

@@ -35,7 +35,7 @@ RYN_FLATTEN void qpo_fft_tile_bitrev(T* tile, Index size, const Int* swaps) {
   for (; swaps[0] != 0; swaps += 2) {
     const Index i = swaps[0] >> 1;
     const Index j = swaps[1] >> 1;
-    const Square first = load_turned(i);
+    Square first = load_turned(i);
     store_square(i, load_turned(j));
     store_square(j, first);
   }

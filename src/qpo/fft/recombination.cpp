@@ -16,12 +16,12 @@ struct BinPair {
 /// One shuffled run of entries of a recombination table.
 template <class R>
 RYN_INLINE Run<R> load_entries(const R* table) {
-  const auto a = Vec<R>::load(table);
-  const auto b = Vec<R>::load(table + lanes_of<R>);
+  auto a = Vec<R>::load(table);
+  auto b = Vec<R>::load(table + lanes_of<R>);
   if constexpr (is_single<R>) {
     return {shuffle<2, 0, 10, 8, 6, 4, 14, 12>(a, b), shuffle<3, 1, 11, 9, 7, 5, 15, 13>(a, b)};
   } else {
-    const auto [even, odd] = zip_in_halves(a, b);
+    auto [even, odd] = zip_in_halves(a, b);
     return {shuffle<0, 1, 4, 5>(even, odd), shuffle<2, 3, 6, 7>(even, odd)};
   }
 }
@@ -35,12 +35,12 @@ RYN_INLINE void combine_bins(const Complex<R>* source, Complex<R>* destination, 
   for (Index k = first; k < first + count; k += lanes_of<R>, entries += 2 * lanes_of<R>) {
     const Index near_top = half - k - V::lanes + 1;
     const Index far_top = near_top - V::lanes;
-    const auto mirror = shuffled_run(reversed(V::load(source + near_top)), reversed(V::load(source + far_top)));
-    const BinPair<R> result = combine(load_shuffled_run(source + k), mirror, load_entries(entries));
-    const auto bins = unshuffled(result.bin);
+    auto mirror = shuffled_run(reversed(V::load(source + near_top)), reversed(V::load(source + far_top)));
+    BinPair<R> result = combine(load_shuffled_run(source + k), mirror, load_entries(entries));
+    auto bins = unshuffled(result.bin);
     bins[0].store(destination + k);
     bins[1].store(destination + k + V::lanes);
-    const auto mirrors = unshuffled(result.mirror);
+    auto mirrors = unshuffled(result.mirror);
     reversed(mirrors[0]).store(destination + near_top);
     reversed(mirrors[1]).store(destination + far_top);
   }
@@ -54,7 +54,7 @@ RYN_INLINE void combine_two_level(const Complex<R>* source, Complex<R>* destinat
                                   Combine combine) {
   const Complex<R>* coarse = as_complex(table) + fine_entries<R>;
   for (Index done = 0; done < half / 2; done += fine_entries<R>, ++coarse) {
-    const Run<R> factor = {Vec<R>::broadcast(coarse->re), Vec<R>::broadcast(coarse->im)};
+    Run<R> factor = {Vec<R>::broadcast(coarse->re), Vec<R>::broadcast(coarse->im)};
     combine_bins(source, destination, half, done + 1, fine_entries<R>, table,
                  [&](Run<R> a, Run<R> b, Run<R> fine) { return combine(a, b, factor * fine); });
   }
@@ -66,15 +66,15 @@ template <class R>
 RYN_FLATTEN void qpo_fft_real_post_fwd(Complex<R>* data, Index half, const R* table) {
   if (has_flat_table(half)) {
     combine_bins(data, data, half, 1, half / 2, table, [](Run<R> a, Run<R> b, Run<R> halved_root) -> BinPair<R> {
-      const auto [u, v] = twiddled<Direction::inverse>(halved_root, Run<R>{a.im + b.im, a.re - b.re});
+      auto [u, v] = twiddled<Direction::inverse>(halved_root, Run<R>{a.im + b.im, a.re - b.re});
       return {{b.re + u, v - b.im}, {a.re - u, v - a.im}};
     });
   } else {
     // A product of two entries cannot carry the halving, so the data do.
     combine_two_level(data, data, half, table, [](Run<R> a, Run<R> b, Run<R> root) -> BinPair<R> {
-      const auto sum = times(a, 0.5) + times(b, 0.5);
-      const auto difference = times(a, 0.5) - times(b, 0.5);
-      const auto [u, v] = twiddled<Direction::inverse>(root, Run<R>{sum.im, difference.re});
+      auto sum = times(a, 0.5) + times(b, 0.5);
+      auto difference = times(a, 0.5) - times(b, 0.5);
+      auto [u, v] = twiddled<Direction::inverse>(root, Run<R>{sum.im, difference.re});
       return {{sum.re + u, difference.im + v}, {sum.re - u, v - difference.im}};
     });
   }
@@ -83,8 +83,8 @@ RYN_FLATTEN void qpo_fft_real_post_fwd(Complex<R>* data, Index half, const R* ta
 template <class R>
 RYN_FLATTEN void qpo_fft_real_pre_inv(const Complex<R>* source, Complex<R>* destination, Index half, const R* table) {
   const auto combine = [](Run<R> a, Run<R> b, Run<R> root) -> BinPair<R> {
-    const Run<R> even = {a.re + b.re, a.im - b.im};
-    const auto [h, g] = twiddled<Direction::inverse>(root, Run<R>{a.re - b.re, a.im + b.im});
+    Run<R> even = {a.re + b.re, a.im - b.im};
+    auto [h, g] = twiddled<Direction::inverse>(root, Run<R>{a.re - b.re, a.im + b.im});
     return {{even.re + g, even.im + h}, {even.re - g, h - even.im}};
   };
   if (has_flat_table(half)) {

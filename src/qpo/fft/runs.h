@@ -46,7 +46,7 @@ RYN_INLINE void store_run(Split<R> x, Run<R, N> run) {
 
 template <class R, int N>
 RYN_INLINE void store_run(Complex<R>* x, Run<R, N> run) {
-  const auto [first, second] = interleave(run.re, run.im);
+  auto [first, second] = interleave(run.re, run.im);
   first.store(x);
   second.store(x + N / 2);
 }
@@ -62,8 +62,8 @@ constexpr int element_in_shuffled_lane(int lane) {
 
 template <class R>
 RYN_INLINE Run<R> shuffled_run(Vec<Complex<R>> first, Vec<Complex<R>> second) {
-  const auto a = first.parts();
-  const auto b = second.parts();
+  auto a = first.parts();
+  auto b = second.parts();
   if constexpr (is_single<R>) {
     return {shuffle<0, 2, 8, 10, 4, 6, 12, 14>(a, b), shuffle<1, 3, 9, 11, 5, 7, 13, 15>(a, b)};
   } else {
@@ -90,7 +90,7 @@ RYN_INLINE std::array<Vec<R>, 2> zip_in_halves(Vec<R> a, Vec<R> b) {
 /// The inverse of `shuffled_run`.
 template <class R>
 RYN_INLINE std::array<Vec<Complex<R>>, 2> unshuffled(Run<R> run) {
-  const auto [first, second] = zip_in_halves(run.re, run.im);
+  auto [first, second] = zip_in_halves(run.re, run.im);
   return {as_complex(first), as_complex(second)};
 }
 
@@ -114,8 +114,8 @@ RYN_INLINE Run<float> joined(Run<float, 4> low, Run<float, 4> high) {
 template <class R>
 RYN_INLINE std::array<Vec<R>, 4> transposed_quads(const std::array<Vec<R>, 4>& v) {
   if constexpr (is_single<R>) {
-    const auto [a, b] = zip_in_halves(v[0], v[1]);
-    const auto [c, d] = zip_in_halves(v[2], v[3]);
+    auto [a, b] = zip_in_halves(v[0], v[1]);
+    auto [c, d] = zip_in_halves(v[2], v[3]);
     return {shuffle<0, 1, 8, 9, 4, 5, 12, 13>(a, c), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(a, c),
             shuffle<0, 1, 8, 9, 4, 5, 12, 13>(b, d), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(b, d)};
   } else {
@@ -125,8 +125,8 @@ RYN_INLINE std::array<Vec<R>, 4> transposed_quads(const std::array<Vec<R>, 4>& v
 
 template <class R>
 RYN_INLINE std::array<Run<R>, 4> transposed_quads(const Run<R>* runs) {
-  const auto re = transposed_quads(array_of<4>([&](auto k) { return runs[k].re; }));
-  const auto im = transposed_quads(array_of<4>([&](auto k) { return runs[k].im; }));
+  auto re = transposed_quads(array_of<4>([&](auto k) { return runs[k].re; }));
+  auto im = transposed_quads(array_of<4>([&](auto k) { return runs[k].im; }));
   return array_of<4>([&](auto k) { return Run<R>{re[k], im[k]}; });
 }
 
