@@ -139,12 +139,23 @@ RYN_INLINE Value perform(const Rows& rows, Value a, Value b, int row, double con
   }
 }
 
-template <const Program& P, class Rows, int... K>
-RYN_INLINE void perform_each(const Rows& rows, std::integer_sequence<int, K...>) {
+template <const Program& P, int First, class Rows, class Values, int... K>
+RYN_INLINE void perform_batch(const Rows& rows, Values& v, std::integer_sequence<int, K...>) {
+  ((v[First + K] = perform<P.steps[First + K].operation>(rows, v[P.steps[First + K].a], v[P.steps[First + K].b],
+                                                         P.steps[First + K].row, P.steps[First + K].constant)),
+   ...);
+}
+
+/// The time to compile a fold grows with the square of its length.
+inline constexpr int batch_size = 64;
+
+template <const Program& P, class Rows, int... Batch>
+RYN_INLINE void perform_batches(const Rows& rows, std::integer_sequence<int, Batch...>) {
   // Every subscript is a constant, so the array dissolves into registers and spill slots.
   typename Rows::Value v[P.size];
   v[0] = typename Rows::Value{};
-  ((v[K] = perform<P.steps[K].operation>(rows, v[P.steps[K].a], v[P.steps[K].b], P.steps[K].row, P.steps[K].constant)),
+  (perform_batch<P, Batch * batch_size>(
+       rows, v, std::make_integer_sequence<int, std::min(batch_size, P.size - Batch * batch_size)>{}),
    ...);
 }
 
@@ -171,7 +182,7 @@ RYN_INLINE void run(const Rows& rows) {
 #ifdef RYN_SANITIZED
   detail::interpret(P, rows);
 #else
-  detail::perform_each<P>(rows, std::make_integer_sequence<int, P.size>{});
+  detail::perform_batches<P>(rows, std::make_integer_sequence<int, (P.size - 1) / detail::batch_size + 1>{});
 #endif
 }
 
