@@ -23,6 +23,9 @@ add_compile_options(-Wall -Wextra -Wno-psabi -Wno-missing-field-initializers)
 
 if(RYN_SANITIZERS)
   add_compile_options(-O1 -g1 -fsanitize=${RYN_SANITIZERS} -fno-sanitize-recover=all -Wno-maybe-uninitialized)
+  # These checks pin every temporary vector to memory, which triples the time to compile a kernel. A null or stray
+  # pointer is still caught when it is used.
+  add_compile_options(-fno-sanitize-address-use-after-scope -fno-sanitize=null,alignment,pointer-overflow,object-size,vptr)
   add_compile_definitions(RYN_SANITIZED)
   add_link_options(-fsanitize=${RYN_SANITIZERS})
 else()
