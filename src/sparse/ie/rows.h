@@ -1,9 +1,19 @@
 // Compressed rows, and sums over their entries in the orders that callers depend on.
 #pragma once
 
+#include "common/inline_lambda.h"
 #include "common/lane_sum.h"
 
 namespace ryn::sparse {
+
+/// Asks for the `Lines` cache lines that a walk through a matrix reaches a while after `position`: on a large matrix
+/// the processor's own prefetching falls behind. The address need not exist.
+template <int Lines = 1>
+RYN_INLINE void prefetch_ahead(const void* position, Index direction = +1) {
+  constexpr Index distance = 4096;
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(position) + direction * distance;
+  unrolled<Lines>([=](int line) { __builtin_prefetch(reinterpret_cast<const void*>(ahead + line * 64)); });
+}
 
 /// The entries of one row. A count below zero means none.
 template <class T>
@@ -21,6 +31,12 @@ struct Row {
 
   /// The terms values[k] * x[column k].
   auto products_with(const T* x) const { return products(values, at_columns(x)); }
+
+  /// Prefetches for a walk over rows of a few dozen entries, upwards (+1) or downwards (-1).
+  RYN_INLINE void prefetch(Index direction = +1) const {
+    prefetch_ahead<4>(values, direction);
+    prefetch_ahead<2>(columns, direction);
+  }
 };
 
 /// A matrix in the four-array form. Positions and columns count from `base`, rows from 0.
@@ -41,7 +57,7 @@ struct CsrMatrix {
 /// Terms to be subtracted. Adding the negative of a product gives the bits of subtracting it.
 template <class Terms>
 RYN_INLINE auto negated(Terms terms) {
-  return [=](Index i, auto width) { return -terms(i, width); };
+  return [=](Index i, auto width) RYN_INLINE_LAMBDA { return -terms(i, width); };
 }
 
 /// An order of summation: the stages of a `lane_sum`. Without any, the terms are added one at a time.

@@ -38,7 +38,14 @@ class SelectedRow {
   /// Calls visit(column, value) in storage order, with columns counted from 0.
   template <class Visit>
   RYN_INLINE void for_each(Visit visit) const {
-    for (Index k = 0; k < row_.count; ++k) {
+    for_each(0, row_.count, visit);
+  }
+
+  /// The same for those among the stored entries [begin, end).
+  template <class Visit>
+  RYN_INLINE void for_each(Index begin, Index end, Visit visit) const {
+#pragma GCC unroll 2
+    for (Index k = begin; k < end; ++k) {
       const Int column = row_.columns[k];
       if (static_cast<std::uint32_t>(column) - first_ <= span_) visit(column - row_.base, row_.values[k]);
     }
@@ -54,7 +61,7 @@ class SelectedRow {
 
   /// A term for every stored entry, so that the selected ones keep their places in an order of summation.
   RYN_INLINE auto products_with(const T* x) const {
-    return [*this, x](Index k, auto width) {
+    return [*this, x](Index k, auto width) RYN_INLINE_LAMBDA {
       const auto [values, elements] = factors(x, k, width);
       return values * elements;
     };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "sparse/ie/rows.h"
 
@@ -43,13 +45,28 @@ struct SliceRun {
   Index rows_of(Index s) const { return is_tail(s) ? tail_rows : height; }
 };
 
+/// The elements of x at N columns. Loads are what limits a sliced product, so the columns are read two at a time.
+template <int N, class T>
+RYN_INLINE Vec<T, N> gather(const T* x, const Int* columns) {
+  if constexpr (N == 1) {
+    return Vec<T, 1>::load(x + columns[0]);
+  } else if constexpr (N == 2) {
+    std::uint64_t pair;
+    std::memcpy(&pair, columns, sizeof pair);
+    const Int both[] = {static_cast<Int>(pair), static_cast<Int>(pair >> 32)};
+    return load(Indexed(x, both), Width<2>{});
+  } else {
+    return join(gather<N / 2>(x, columns), gather<N / 2>(x, columns + N / 2));
+  }
+}
+
 /// The running sums of `Rows` consecutive rows, in registers.
 template <class T, int Rows>
 struct Tile : PartialSums<T, Rows> {
   /// Calls visit(i, sums) for each register, i being the first of its rows within the tile.
   template <class Visit>
   RYN_INLINE void for_each(Visit visit) {
-    unrolled<Tile::registers>([&](auto k) { visit(Index{k * Tile::lanes}, this->sums[k]); });
+    unrolled<Tile::registers>([&](auto k) RYN_INLINE_LAMBDA { visit(Index{k * Tile::lanes}, this->sums[k]); });
   }
 
   RYN_INLINE void load_from(const T* y) {
@@ -64,9 +81,13 @@ struct Tile : PartialSums<T, Rows> {
   template <bool Subtract = false>
   RYN_INLINE void add_slice(Slice<T> slice, Index row, const T* x) {
     for (Index k = row, end = slice.width * slice.height; k < end; k += slice.height) {
-      const auto terms = products(slice.values + k, Indexed(x, slice.columns + k));
-      for_each([&](Index i, auto& sums) {
-        const auto product = terms(i, Width<Tile::lanes>{});
+      if constexpr (Rows * sizeof(T) >= 64) {
+        prefetch_ahead(slice.values + k);
+        prefetch_ahead(slice.columns + k);
+      }
+      for_each([&](Index i, auto& sums) RYN_INLINE_LAMBDA {
+        const auto product =
+            load(slice.values + k + i, Width<Tile::lanes>{}) * gather<Tile::lanes>(x, slice.columns + k + i);
         sums = Subtract ? sums - product : sums + product;
       });
     }
@@ -79,7 +100,8 @@ RYN_INLINE void for_each_tile(Index rows, Body body) {
   constexpr int tallest = 8;
   Index row = 0;
   for (; row <= rows - tallest; row += tallest) body(row, Tile<T, tallest>{});
-  sweep_rest<tallest / 2>(row, rows, [&](Index first, auto height) { body(first, Tile<T, height>{}); });
+  sweep_rest<tallest / 2>(row, rows,
+                          [&](Index first, auto height) RYN_INLINE_LAMBDA { body(first, Tile<T, height>{}); });
 }
 
 /// A product with a square matrix that is split into two sliced parts and a diagonal, any of which may be left out.
@@ -94,7 +116,7 @@ struct SplitProduct {
 
   /// Computes the rows [top, top + rows), which are those of the two slices.
   RYN_INLINE void multiply(Index top, Index rows, Slice<T> first, Slice<T> second) const {
-    for_each_tile<T>(rows, [&](Index row, auto tile) {
+    for_each_tile<T>(rows, [&](Index row, auto tile) RYN_INLINE_LAMBDA {
       if (adds_to_y) tile.load_from(y + top + row);
       tile.add_slice(first, row, x);
       tile.add_slice(second, row, x);

@@ -40,7 +40,9 @@ template <class T>
 RYN_FLATTEN void multiply_rows(RowRange<T> a, Scaling<T> scaling, const T* x, T* y) {
   const auto run = [&](auto sum_of) {
     a.for_each([&](Index i, Index position, Index length) {
-      scaling.update(y + i, sum_of(Row<T>{a.values + position, a.columns + position, length}));
+      const Row<T> row{a.values + position, a.columns + position, length};
+      row.prefetch();
+      scaling.update(y + i, sum_of(row));
     });
   };
   if constexpr (is_complex<T>) {

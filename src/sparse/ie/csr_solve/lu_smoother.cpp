@@ -26,7 +26,7 @@ struct CsrRows {
     return subtract_group(rest, row.count, row.products_with(x));
   }
 
-  void step_over(Index /*k*/, Index /*direction*/) {}
+  RYN_INLINE void step_over(Index k, Index direction) const { a.row(k).prefetch(direction); }
 };
 
 template <class T>

@@ -11,6 +11,16 @@ template <class T>
 constexpr auto row_order = by_type<T>(Order<Tree<8, 4, 2, 1>>{}, Order<Tree<4, 8, 2, 1>, Tree<2, 1>>{},
                                       eights_in_one_register<T>, eights_in_one_register<T>);
 
+/// (rest - row * y) / divisor. Out of line, so that a call for a short row does not pay for its frame.
+template <class T>
+[[gnu::noinline]] RYN_FLATTEN T solve_long_row(T rest, const T* values, const Int* columns, Index count, const T* y,
+                                               T divisor) {
+  const auto terms = [=](Index k, auto width) RYN_INLINE_LAMBDA {
+    return -(load(values + k, width) * load(Indexed(y, columns + k), width));
+  };
+  return divide(aligned_sum(row_order<T>, values, count, terms, rest), divisor);
+}
+
 /// The equation of one row.
 template <class T>
 struct Equation {
@@ -25,8 +35,15 @@ struct Equation {
 
   /// Subtracts the entries at the positions [begin, end), and stores the row's element of y.
   RYN_INLINE void solve(Index begin, Index end, const Int* columns, Index base, T* y) const {
-    const Row<T> known{values + begin, columns + begin, end - begin, base};
-    const T rest = aligned_sum(row_order<T>, known.values, known.count, negated(known.products_with(y)), right_side);
+    constexpr Index shortest_in_lanes = is_complex<T> ? 8 : 16;
+    const Indexed<const T> known(y, columns, base);
+    if (end - begin >= shortest_in_lanes) {
+      y[row] = solve_long_row(right_side, values + begin, columns + begin, end - begin, y - base, divisor());
+      return;
+    }
+    T rest = right_side;
+#pragma GCC unroll 4
+    for (Index k = begin; k < end; ++k) rest -= values[k] * known[k];
     y[row] = divide(rest, divisor());
   }
 };
@@ -38,12 +55,12 @@ RYN_INLINE Equation<T> equation_of(Index row, Int unit_diag, T alpha, const T* v
 }
 
 template <class T>
-RYN_FLATTEN void solve_lower(Equation<T> equation, const Int* columns, const Int* row_begin, Index base, T* y) {
+RYN_INLINE void solve_lower(Equation<T> equation, const Int* columns, const Int* row_begin, Index base, T* y) {
   equation.solve(row_begin[equation.row] - base, equation.diagonal_position, columns, base, y);
 }
 
 template <class T>
-RYN_FLATTEN void solve_upper(Equation<T> equation, const Int* columns, const Int* row_end, Index base, T* y) {
+RYN_INLINE void solve_upper(Equation<T> equation, const Int* columns, const Int* row_end, Index base, T* y) {
   const Index end = row_end[equation.row] - base;
   Index begin = equation.diagonal_position;
   if (begin < end && columns[begin] - base == equation.row) ++begin;

@@ -64,7 +64,7 @@ RYN_FLATTEN void solve_forward(Schedule<T> a, const Int* solve_width, Vectors<T>
     for (Index band = 0, end = a.run.rows_of(s); band < end; band += band_rows) {
       const Index top = s * a.run.height + band;
       const Index rows = std::min(band_rows, end - band);
-      for_each_tile<T>(rows, [&](Index r, auto tile) {
+      for_each_tile<T>(rows, [&](Index r, auto tile) RYN_INLINE_LAMBDA {
         tile.load_from(v.b + top + r);
         tile.template add_slice</*Subtract=*/true>(slice, band + r, v.x);
         tile.store_to(sums + r);
@@ -91,7 +91,7 @@ RYN_FLATTEN void solve_backward(Schedule<T> a, Vectors<T> v) {
       const Index rows = std::min(band_rows, end);
       const Index band = end - rows;
       const Index top = band - s * a.run.height;
-      for_each_tile<T>(rows, [&](Index r, auto tile) {
+      for_each_tile<T>(rows, [&](Index r, auto tile) RYN_INLINE_LAMBDA {
         tile.add_slice(slice, band + r, v.x);
         tile.store_to(sums + r);
       });

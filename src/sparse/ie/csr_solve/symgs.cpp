@@ -36,9 +36,14 @@ RYN_INLINE T row_product(const SelectedRow<T>& row, const T* x) {
   const Index n = row.stored().count;
   const Index peel = peel_for_blocks(row.stored().values, n, lanes_of<T>);
   const auto terms = row.products_with(x);
-  PartialSums<T, lanes_of<T>> lanes;
-  const Index rest = lanes.add_blocks(peel, n, terms);
-  return add_in_order(add_in_order(T{}, 0, peel, terms), rest, n, terms) + fold_halves(lanes.sums[0]);
+  Vec<T> lanes{};
+  Index rest = peel;
+  for (; rest <= n - lanes_of<T>; rest += lanes_of<T>) lanes += terms(rest, Width<lanes_of<T>>{});
+  T singles{};
+  const auto add = [&](Index j, T value) { singles += value * x[j]; };
+  row.for_each(0, peel, add);
+  row.for_each(rest, n, add);
+  return singles + fold_halves(lanes);
 }
 
 template <class T>
@@ -50,8 +55,12 @@ struct Iteration {
   T* product;  ///< The triangle that a sweep does not solve with, times the iterate before it.
   T* diagonal;
 
-  SelectedRow<T> lower_row(Index i) const { return {a.row(i), i, strictly_lower}; }
-  SelectedRow<T> upper_row(Index i) const { return {a.row(i), i, strictly_upper}; }
+  /// Row i for a pass in the given direction.
+  SelectedRow<T> visit(Index i, Selection triangle, Index direction = +1) const {
+    const Row<T> row = a.row(i);
+    row.prefetch(direction);
+    return {row, i, triangle};
+  }
 
   /// Scales x[i] and copies the diagonal entry of row i. Returns whether there is one.
   bool prepare_row(Index i, T alpha) const {
@@ -80,17 +89,17 @@ template <class T>
 RYN_FLATTEN Status iterate_on_lower(Iteration<T> it, T alpha) {
   for (Index i = 0; i < it.n; ++i) {
     if (!it.prepare_row(i, alpha)) return Status::invalid_value;
-    it.lower_row(i).for_each([&, start = it.x[i]](Index j, T value) { it.product[j] += value * start; });
+    it.visit(i, strictly_lower).for_each([&, start = it.x[i]](Index j, T value) { it.product[j] += value * start; });
   }
   for (Index i = 0; i < it.n; ++i) {
-    const auto row = it.lower_row(i);
+    const auto row = it.visit(i, strictly_lower);
     it.solve_row(i, row);
     it.product[i] = row_product(row, it.x);
   }
   it.load_right_side();
   for (Index i = it.n - 1; i >= 0; --i) {
     const T solved = it.x[i] = divide(it.x[i], it.diagonal[i]);
-    it.lower_row(i).for_each([&](Index j, T value) { it.x[j] -= value * solved; });
+    it.visit(i, strictly_lower, -1).for_each([&](Index j, T value) { it.x[j] -= value * solved; });
   }
   return Status::success;
 }
@@ -101,16 +110,16 @@ RYN_FLATTEN Status iterate_on_upper(Iteration<T> it, T alpha) {
     if (!it.prepare_row(i, alpha)) return Status::invalid_value;
   }
   // Only the rows before i need the start value of x[i], so the right-hand side of the sweep can take its place.
-  for (Index i = 0; i < it.n; ++i) it.x[i] = it.b[i] - row_product(it.upper_row(i), it.x);
+  for (Index i = 0; i < it.n; ++i) it.x[i] = it.b[i] - row_product(it.visit(i, strictly_upper), it.x);
   for (Index i = 0; i < it.n; ++i) {
     const T solved = it.x[i] = divide(it.x[i], it.diagonal[i]);
-    it.upper_row(i).for_each([&](Index j, T value) {
+    it.visit(i, strictly_upper).for_each([&](Index j, T value) {
       const T term = value * solved;
       it.x[j] -= term;
       it.product[j] += term;
     });
   }
-  for (Index i = it.n - 1; i >= 0; --i) it.solve_row(i, it.upper_row(i));
+  for (Index i = it.n - 1; i >= 0; --i) it.solve_row(i, it.visit(i, strictly_upper, -1));
   return Status::success;
 }
 

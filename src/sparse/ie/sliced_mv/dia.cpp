@@ -39,6 +39,7 @@ RYN_INLINE Tile<T, block_rows> block_sums(const DiaMatrix<T>& a, Index count, In
   for (Index d = 0; d < count; ++d) {
     const Index column = a.columns[d];
     const T* values = a.values + d * block_rows;
+    prefetch_ahead(values);
     if (static_cast<std::size_t>(column) < whole_starts) [[likely]] {
       tile.add(0, products(values, x + column));
     } else {

@@ -24,9 +24,9 @@ struct EsbRange {
 
 template <class T>
 RYN_INLINE void multiply_slice(Slice<T> slice, Index rows, const Scaling<T>& scaling, const T* x, T* y) {
-  for_each_tile<T>(rows, [&](Index row, auto tile) {
+  for_each_tile<T>(rows, [&](Index row, auto tile) RYN_INLINE_LAMBDA {
     tile.add_slice(slice, row, x);
-    tile.for_each([&](Index k, auto sums) { scaling.update(y + row + k, sums); });
+    tile.for_each([&](Index k, auto sums) RYN_INLINE_LAMBDA { scaling.update(y + row + k, sums); });
   });
 }
 
