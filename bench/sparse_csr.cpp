@@ -3,35 +3,16 @@
 
 #include "ryn/sparse_mv.h"
 #include "ryn/sparse_solve.h"
-#include "sparse/ie/matrices.h"
+#include "sparse/ie/stencil.h"
 #include "support/bench.h"
 
 namespace ryn::bench {
 namespace {
 
-using Rows = test::SparseRows<double>;
+using test::stencil;
 using Csr = test::Csr<double>;
 
 constexpr Int height = 8;
-
-/// The entries of the stencil on a cube for which keep(row, column) holds.
-template <class Keep>
-Rows stencil(Int side, Keep keep) {
-  Rows rows(side * side * side);
-  for (Int i = 0; i < std::ssize(rows); ++i) {
-    for (Int k = 0; k < 27; ++k) {
-      const Int x = i % side + k % 3 - 1, y = i / side % side + k / 3 % 3 - 1, z = i / side / side + k / 9 - 1;
-      const Int j = (z * side + y) * side + x;
-      if (std::min({x, y, z}) >= 0 && std::max({x, y, z}) < side && keep(i, j))
-        rows[i].push_back({j, i == j ? 27.0 : -1.0});
-    }
-  }
-  return rows;
-}
-
-Rows stencil(Int side) {
-  return stencil(side, [](Int, Int) { return true; });
-}
 
 struct Vectors {
   Int n;

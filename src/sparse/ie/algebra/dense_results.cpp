@@ -1,0 +1,263 @@
+// Products of CSR matrices with a dense result, which is its own accumulator: there is no marker and no count phase.
+#include <optional>
+
+#include "common/vec_math.h"
+#include "ryn/sparse_products.h"
+#include "sparse/ie/algebra/add_product.h"
+#include "sparse/ie/algebra/pattern.h"
+#include "sparse/ie/codes.h"
+#include "sparse/ie/rows.h"
+
+namespace ryn::sparse::algebra {
+namespace {
+
+template <class T>
+struct DenseMatrix {
+  T* data;
+  Index ld;
+  Layout layout;
+
+  bool by_rows() const { return layout == Layout::row_major; }
+  Strided<T> row(Index i) const { return by_rows() ? Strided(data + i * ld, 1) : Strided(data + i, ld); }
+  Strided<T> column(Index j) const { return by_rows() ? Strided(data + j, ld) : Strided(data + j * ld, 1); }
+};
+
+/// Calls body(x), with a plain pointer if x is contiguous.
+template <class T, class Body>
+RYN_INLINE void with_view(Strided<T> x, Body body) {
+  return x.contiguous() ? body(x.data) : body(x);
+}
+
+/// Multiplies the elements `span` of a vector by beta, or clears them unread if that is zero.
+template <class T>
+RYN_FLATTEN void scale(Strided<T> vector, Span span, T beta) {
+  with_view(vector, [=](auto x) {
+    if (is_zero(beta)) {
+      sweep<T, 2>(span.begin, span.end, [=](Index j, auto width) { store(x + j, Vec<T, width>{}); });
+    } else {
+      sweep<T, 2>(span.begin, span.end, [=](Index j, auto width) { store(x + j, beta * load(x + j, width)); });
+    }
+  });
+}
+
+/// The kernels without an alpha do not multiply by one, which would spoil complex infinities.
+template <class T>
+T times(const std::optional<T>& alpha, T x) {
+  return alpha ? *alpha * x : x;
+}
+
+/// Adds `factor` times the entries of a sparse row, from its entry `from` on, to a dense row.
+template <class T>
+RYN_INLINE void add_multiple(Strided<T> dense, T factor, Row<T> row, Index from = 0) {
+  with_view(dense, [=](auto x) RYN_INLINE_LAMBDA {
+#pragma GCC unroll 2
+    for (Index q = from; q < row.count; ++q) add_product(x[row.columns[q] - row.base], factor, row.values[q]);
+  });
+}
+
+/// c += alpha * a * B.
+template <class T>
+void spmmd(Row<T> a, CsrMatrix<T> b, std::optional<T> alpha, Strided<T> c) {
+  for (Index p = 0; p < a.count; ++p) add_multiple(c, times(alpha, a.values[p]), b.row(a.columns[p]));
+}
+
+/// work += factor * row k of the Hermitian matrix whose upper triangle is in B. Single real data take the part left of
+/// the diagonal in double precision.
+template <class T>
+RYN_FLATTEN void add_hermitian_row(T* work, T factor, DenseMatrix<const T> b, Index order, Index k) {
+  with_view(b.column(k), [=](auto x) {
+    if constexpr (std::is_same_v<T, float>) {
+      sweep<double>(0, k, [=](Index j, auto width) {
+        store(work + j, narrow(widen(load(work + j, width)) + double{factor} * widen(load(x + j, width))));
+      });
+    } else {
+      sweep<T>(0, k, [=](Index j, auto width) {
+        store(work + j, load(work + j, width) + factor * conj(load(x + j, width)));
+      });
+    }
+  });
+  with_view(b.row(k), [=](auto x) {
+    sweep<T>(k, order,
+             [=](Index j, auto width) { store(work + j, load(work + j, width) + factor * load(x + j, width)); });
+  });
+}
+
+/// start + conj(row) . x
+template <class T>
+RYN_FLATTEN T conjugated_dot(Row<T> row, const T* x, T start) {
+  using Lanes = std::conditional_t<std::is_same_v<T, ComplexD>, Tree<1>, Tree<2, 1>>;
+  const auto terms = [=](Index q, auto width) RYN_INLINE_LAMBDA {
+    return conj(load(row.values + q, width)) * load(row.at_columns(x) + q, width);
+  };
+  return lane_sum<Lanes>(row.count, terms, start);
+}
+
+/// Row i of alpha * A * B goes into `work`, and from there into each element of row i of C by one sparse dot product.
+template <class T>
+void syprd(Span rows, Index c_order, Index b_order, CsrMatrix<T> a, DenseMatrix<const T> b, T alpha, T beta,
+           DenseMatrix<T> c, T* work) {
+  for (Index i = rows.begin; i < rows.end; ++i) {
+    std::fill_n(work, b_order, T{});
+    const Row<T> row = a.row(i);
+    for (Index p = 0; p < row.count; ++p)
+      add_hermitian_row(work, alpha * row.values[p], b, b_order, row.columns[p] - row.base);
+    const Strided<T> result = c.row(i);
+    for (Index j = i; j < c_order; ++j)
+      result[j] = conjugated_dot(a.row(j), work, is_zero(beta) ? T{} : beta * result[j]);
+  }
+}
+
+/// Each row of A that meets row k of T uses up one entry of it, so the rest of that row starts at the diagonal.
+template <class T>
+void syrkd(Span rows, Index order, CsrMatrix<T> a, CsrMatrix<T> t, Int* cursor, std::optional<T> alpha, T beta,
+           DenseMatrix<T> c) {
+  for (Index i = rows.begin; i < rows.end; ++i) {
+    scale(c.row(i), {i, order}, beta);
+    const Row<T> row = a.row(i);
+    for (Index p = 0; p < row.count; ++p) {
+      const Index k = row.columns[p] - row.base;
+      add_multiple(c.row(i), times(alpha, row.values[p]), t.row(k), cursor[k]++);
+    }
+  }
+}
+
+/// C += alpha * row^H * row. Single real data are rounded only when an element is stored.
+template <class T>
+void add_outer_product(Row<T> row, std::optional<T> alpha, DenseMatrix<T> c) {
+  for (Index p = 0; p < row.count; ++p) {
+    const Strided<T> dense = c.row(row.columns[p] - row.base);
+    if constexpr (std::is_same_v<T, float>) {
+      const double factor = times<double>(alpha, row.values[p]);
+      for (Index q = 0; q < row.count; ++q) {
+        float& element = dense[row.columns[q] - row.base];
+        element = static_cast<float>(element + factor * row.values[q]);
+      }
+    } else {
+      add_multiple(dense, times(alpha, conj(row.values[p])), row);
+    }
+  }
+}
+
+template <class T>
+void transposed_syrkd(Span rows, Index order, CsrMatrix<T> a, std::optional<T> alpha, T beta, DenseMatrix<T> c) {
+  for (Index k = 0; k < order; ++k) {
+    if (c.by_rows()) {
+      scale(c.row(k), {k, order}, beta);
+    } else {
+      scale(c.column(k), {0, k + 1}, beta);
+    }
+  }
+  for (Index i = rows.begin; i < rows.end; ++i) add_outer_product(a.row(i), alpha, c);
+}
+
+}  // namespace
+}  // namespace ryn::sparse::algebra
+
+namespace ryn {
+
+using namespace sparse::algebra;
+using enum sparse::Layout;
+
+/// The matrix of the arguments RYN_SPARSE_OPERAND(T, x).
+#define RYN_MATRIX_OF(x) \
+  { x##_row_start, x##_row_end, x##_col, x##_val, x##_base }
+
+// Where an entry lists `alpha` last, the kernel takes that argument.
+
+#define RYN_ENTRY(name, T, ...)                                                                             \
+  RYN_API Int name(Int a_count, const Int* a_col, const T* a_val, Int c_count, Int c_first, const T* b_val, \
+                   const Int* b_row_start, const Int* b_row_end, const Int* b_col, T* c,                    \
+                   T beta __VA_OPT__(, T __VA_ARGS__)) {                                                    \
+    if (c_count > 0) scale<T>({c + c_first, 1}, {0, c_count}, beta);                                        \
+    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, 1});       \
+    return 0;                                                                                               \
+  }
+RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_c_ker_i4_avx, float)
+RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_c_ker_i4_avx, double)
+RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_c_ker_i4_avx, ComplexF)
+RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_c_ker_i4_avx, ComplexD)
+RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_alf_c_ker_i4_avx, float, alpha)
+RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_alf_c_ker_i4_avx, double, alpha)
+RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_alf_c_ker_i4_avx, ComplexF, alpha)
+RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_alf_c_ker_i4_avx, ComplexD, alpha)
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, T, ...)                                                                           \
+  RYN_API Int name(Int a_count, const Int* a_col, const T* a_val, const T* b_val, const Int* b_row_start, \
+                   const Int* b_row_end, const Int* b_col, T* c, Int ldc __VA_OPT__(, T __VA_ARGS__)) {   \
+    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, ldc});   \
+    return 0;                                                                                             \
+  }
+RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_f_ker_i4_avx, float)
+RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_f_ker_i4_avx, double)
+RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_f_ker_i4_avx, ComplexF)
+RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_f_ker_i4_avx, ComplexD)
+RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_alf_f_ker_i4_avx, float, alpha)
+RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_alf_f_ker_i4_avx, double, alpha)
+RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_alf_f_ker_i4_avx, ComplexF, alpha)
+RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_alf_f_ker_i4_avx, ComplexD, alpha)
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, T, layout, ...)                                                                               \
+  RYN_API void name(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t), Int* cursor, \
+                    __VA_OPT__(T __VA_ARGS__, ) T beta, T* c, Int ldc) {                                              \
+    syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), RYN_MATRIX_OF(t), cursor, {__VA_ARGS__}, beta,                  \
+             {c, ldc, layout});                                                                                       \
+  }
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_c_ker_i4_avx, float, row_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_c_ker_i4_avx, double, row_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_c_ker_i4_avx, ComplexF, row_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_c_ker_i4_avx, ComplexD, row_major)
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_f_ker_i4_avx, float, column_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_f_ker_i4_avx, double, column_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_f_ker_i4_avx, ComplexF, column_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_f_ker_i4_avx, ComplexD, column_major)
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_alf_c_ker_i4_avx, float, row_major, alpha)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_alf_c_ker_i4_avx, double, row_major, alpha)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_alf_c_ker_i4_avx, ComplexF, row_major, alpha)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_alf_c_ker_i4_avx, ComplexD, row_major, alpha)
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_alf_f_ker_i4_avx, float, column_major, alpha)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_alf_f_ker_i4_avx, double, column_major, alpha)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_alf_f_ker_i4_avx, ComplexF, column_major, alpha)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_alf_f_ker_i4_avx, ComplexD, column_major, alpha)
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, T, layout, ...)                                                                            \
+  RYN_API void name(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), __VA_OPT__(T __VA_ARGS__, ) T beta, \
+                    T* c, Int ldc) {                                                                               \
+    transposed_syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), {__VA_ARGS__}, beta, {c, ldc, layout});           \
+  }
+RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_c_ker_i4_avx, float, row_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_c_ker_i4_avx, double, row_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_c_ker_i4_avx, ComplexF, row_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_c_ker_i4_avx, ComplexD, row_major)
+RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_f_ker_i4_avx, float, column_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_f_ker_i4_avx, double, column_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_f_ker_i4_avx, ComplexF, column_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_f_ker_i4_avx, ComplexD, column_major)
+RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_alf_c_ker_i4_avx, float, row_major, alpha)
+RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_alf_c_ker_i4_avx, double, row_major, alpha)
+RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_alf_c_ker_i4_avx, ComplexF, row_major, alpha)
+RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_alf_c_ker_i4_avx, ComplexD, row_major, alpha)
+RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_alf_f_ker_i4_avx, float, column_major, alpha)
+RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_alf_f_ker_i4_avx, double, column_major, alpha)
+RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_alf_f_ker_i4_avx, ComplexF, column_major, alpha)
+RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_alf_f_ker_i4_avx, ComplexD, column_major, alpha)
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, T, layout)                                                                                     \
+  RYN_API void name(Int first, Int end, Int c_order, Int b_order, RYN_SPARSE_OPERAND(T, a), const T* b, Int ldb,       \
+                    T alpha, T beta, T* c, Int ldc, T* work) {                                                         \
+    syprd<T>({first, end}, c_order, b_order, RYN_MATRIX_OF(a), {b, ldb, layout}, alpha, beta, {c, ldc, layout}, work); \
+  }
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syprd_c_ker_i4_avx, float, row_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syprd_c_ker_i4_avx, double, row_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syprd_c_ker_i4_avx, ComplexF, row_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syprd_c_ker_i4_avx, ComplexD, row_major)
+RYN_ENTRY(ryn_sparse_s_csr__g_n_syprd_f_ker_i4_avx, float, column_major)
+RYN_ENTRY(ryn_sparse_d_csr__g_n_syprd_f_ker_i4_avx, double, column_major)
+RYN_ENTRY(ryn_sparse_c_csr__g_n_syprd_f_ker_i4_avx, ComplexF, column_major)
+RYN_ENTRY(ryn_sparse_z_csr__g_n_syprd_f_ker_i4_avx, ComplexD, column_major)
+#undef RYN_ENTRY
+
+}  // namespace ryn
