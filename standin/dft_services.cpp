@@ -22,9 +22,18 @@ const bool resets = on_reset([] {
   take_verbose_line();
 });
 
-Int parallel_for(Int threads, dft::Worker worker, void* context) {
-  threads = std::max(threads, 1);
-  return first_failure(threads, [&](Int thread) { return worker(thread, threads, context); });
+/// A node may ask for far more tasks than there are threads. Each thread then plays several in turn.
+Int parallel_for(Int tasks, dft::Worker worker, void* context) {
+  tasks = std::max(tasks, 1);
+  const Int threads = std::clamp(settings().threads, 1, tasks);
+  return first_failure(threads, [&](Int thread) {
+    Int first_status = dft::status_ok;
+    for (Int task = thread; task < tasks; task += threads) {
+      const Int status = worker(task, tasks, context);
+      if (first_status == dft::status_ok) first_status = status;
+    }
+    return first_status;
+  });
 }
 
 Int crew_parallel_for(Int threads, dft::CrewWorker worker, void* context) {

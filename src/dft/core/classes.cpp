@@ -1,5 +1,6 @@
 // The eight classes of descriptors, each with the nodes that a commit asks, in order.
 #include "dft/core/descriptor.h"
+#include "dft/nodes/complex_nodes.h"
 #include "frame/core/dft.h"
 
 namespace ryn::dft {
@@ -21,13 +22,17 @@ constexpr BackendNode dft_node_core_omp_sr1d{dft_core_omp_commit<ryn_dft_commit_
 constexpr BackendNode dft_node_core_omp_srmd{dft_core_omp_commit<ryn_dft_commit_node_s_r2c_md_omp>, nullptr};
 
 constexpr const BackendNode* dc1d_list[] = {
-    &dft_node_core_omp_dc1d,
-    nullptr,
+    &dft_node_mixed_radix_dc1d, &dft_node_len96_dc1d,     &dft_node_len168_dc1d,
+    &dft_node_batch_peel,       &dft_node_split_dc1d,     &dft_node_qpo_dc1d,
+    &dft_node_core_omp_dc1d,    &dft_node_bluestein_dc1d, nullptr,
 };
 
 constexpr const BackendNode* dcmd_list[] = {
-    &dft_node_core_omp_dcmd,
-    nullptr,
+    &dft_node_small_cube_dcmd, &dft_node_small_square_dcmd,
+    &dft_node_2d_dcmd,         &dft_node_3d_dcmd,
+    &dft_node_4d_dcmd,         &dft_node_split_md,
+    &dft_node_batch_peel,      &dft_node_split_dc1d,
+    &dft_node_core_omp_dcmd,   nullptr,
 };
 
 constexpr const BackendNode* dr1d_list[] = {
@@ -41,11 +46,21 @@ constexpr const BackendNode* drmd_list[] = {
 };
 
 constexpr const BackendNode* sc1d_list[] = {
-    &dft_node_core_omp_sc1d,
-    nullptr,
+    &dft_node_mixed_radix_sc1d, &dft_node_len96_sc1d,     &dft_node_len168_sc1d,
+    &dft_node_batch_peel,       &dft_node_split_sc1d,     &dft_node_qpo_sc1d,
+    &dft_node_core_omp_sc1d,    &dft_node_bluestein_sc1d, nullptr,
 };
 
 constexpr const BackendNode* scmd_list[] = {
+    &dft_node_small_cube_scmd,
+    &dft_node_small_square_scmd,
+    &dft_node_2d_scmd,
+    &dft_node_2d_codelet_scmd,
+    &dft_node_3d_scmd,
+    &dft_node_4d_scmd,
+    &dft_node_split_md,
+    &dft_node_batch_peel,
+    &dft_node_split_sc1d,
     &dft_node_core_omp_scmd,
     nullptr,
 };
