@@ -1,0 +1,176 @@
+// potrf: the self-contained Cholesky factorisation, left-looking. Step j finishes column j of L, or row j of U; `w` is
+// an element of the factor beside the pivot, and `x` its partner beside the element being computed.
+#include "common/options.h"
+#include "lapack/small/vectors.h"
+#include "ryn/lapack_small.h"
+
+namespace ryn::lapack::small {
+namespace {
+
+/// 1 / root as the factor of a full product: a complex one has the imaginary part -0 of Smith's method.
+template <class T>
+RYN_INLINE T reciprocal_of(RealOf<T> root) {
+  return conj(from_real<T>(1 / root));
+}
+
+// The fixed orders. They have one order of operations for both triangles.
+
+template <class T>
+RYN_INLINE RealOf<T> minus_squares_singly(RealOf<T> pivot, T w) {
+  pivot -= real_part(w) * real_part(w);
+  return is_complex<T> ? pivot - imag_part(w) * imag_part(w) : pivot;
+}
+
+/// value - conj(w) * x, a real product at a time.
+template <class T>
+RYN_INLINE T minus_term_singly(T value, T w, T x) {
+  if constexpr (is_complex<T>) {
+    return {(value.re - w.re * x.re) - w.im * x.im, (value.im + w.im * x.re) - w.re * x.im};
+  } else {
+    return value - w * x;
+  }
+}
+
+/// Step j on the lower triangle. A single real element below the diagonal is divided by it.
+template <int N, class T>
+RYN_INLINE bool fixed_step(Constant<N> n, Matrix<T> l, Index j) {
+  RealOf<T> pivot = real_part(l(j, j));
+  for_up(n, 0, j, [&](Index k) { pivot = minus_squares_singly(pivot, l(j, k)); });
+  if (!(pivot > 0)) [[unlikely]] {
+    l(j, j) = from_real<T>(pivot);
+    return false;
+  }
+  const RealOf<T> root = std::sqrt(pivot);
+  const T reciprocal = reciprocal_of<T>(root);
+  l(j, j) = from_real<T>(root);
+  for_up(n, j + 1, n, [&](Index i) {
+    T value = l(i, j);
+    for_up(n, 0, j, [&](Index k) { value = minus_term_singly(value, l(j, k), l(i, k)); });
+    l(i, j) = !is_complex<T> && j == n - 2 ? value / root : value * reciprocal;
+  });
+  return true;
+}
+
+template <Uplo Triangle, int N, class T>
+[[gnu::noinline]] RYN_FLATTEN Int factorise(Constant<N> n, Matrix<T> a) {
+  LocalMatrix<T, N> local;
+  const Matrix<T> l = local.view();
+  const auto stored = [&](Index i, Index j) -> T& { return Triangle == Uplo::lower ? a(i, j) : a(j, i); };
+  for_up(n, 0, n, [&](Index j) { for_up(n, j, n, [&](Index i) { l(i, j) = stored(i, j); }); });
+  Int info = 0;
+  for_up(n, 0, n, [&](Index j) {
+    if (info != 0) return;
+    if (!fixed_step(n, l, j)) info = j + 1;
+    for_up(n, j, n, [&](Index i) { stored(i, j) = l(i, j); });
+  });
+  return info;
+}
+
+// The general path.
+
+/// The diagonal element less the squares of the j elements beside it.
+template <class T, class View>
+RYN_INLINE RealOf<T> updated_pivot(T diagonal, Index j, View w) {
+  if constexpr (is_complex<T>) {
+    for (Index k = 0; k < j; ++k) diagonal.re -= w[k].re * w[k].re + w[k].im * w[k].im;
+    return diagonal.re;
+  } else {
+    return minus_dot<SixteenSums<T>>(diagonal, j, w, w);
+  }
+}
+
+/// What a failing step leaves on the diagonal. A complex pivot has the imaginary part of the sum of squares: zero,
+/// unless a term was not finite.
+template <class T, class View>
+T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View w) {
+  T element = from_real<T>(pivot);
+  if constexpr (is_complex<T>) {
+    for (Index k = 0; k < j; ++k) {
+      const auto [u, v] = w[k];
+      element.im += is_single<T> ? (-u + u) * v : u * v - v * u;
+    }
+  }
+  return element;
+}
+
+/// Each element of column j takes its terms one by one.
+template <class T>
+RYN_INLINE void finish_column(Index n, Matrix<T> a, Index j, T reciprocal) {
+  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, j + 1, n, [&](Index i, auto width) {
+    auto value = load(&a(i, j), width);
+    for (Index k = 0; k < j; ++k) {
+      const auto x = load(&a(i, k), width);
+      value = value - real_part(a(j, k)) * x;
+      if constexpr (is_complex<T>) value = value + a(j, k).im * times_i(x);
+    }
+    store(&a(i, j), reciprocal * value);
+  });
+}
+
+/// Each element of row j takes a dot product of two columns.
+template <class T>
+RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal) {
+  for (Index i = j + 1; i < n; ++i) {
+    T value = a(j, i);
+    if constexpr (is_complex<T>) {
+      for (Index k = 0; k < j; ++k) value -= conj(a(k, j)) * a(k, i);
+    } else {
+      value = minus_dot<SixteenSums<T>>(value, j, a.column(j), a.column(i));
+    }
+    a(j, i) = value * reciprocal;
+  }
+}
+
+template <Uplo Triangle, class T>
+[[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
+  for (Index j = 0; j < n; ++j) {
+    const Strided<T> w = Triangle == Uplo::lower ? a.row(j) : Strided(a.column(j), 1);
+    const RealOf<T> pivot = updated_pivot(a(j, j), j, w);
+    if (!(pivot > 0)) {
+      a(j, j) = failed_pivot<T>(pivot, j, w);
+      return j + 1;
+    }
+    const RealOf<T> root = std::sqrt(pivot);
+    a(j, j) = from_real<T>(root);
+    if constexpr (Triangle == Uplo::lower) {
+      finish_column(n, a, j, reciprocal_of<T>(root));
+    } else {
+      finish_row(n, a, j, reciprocal_of<T>(root));
+    }
+  }
+  return 0;
+}
+
+template <class T>
+Int potrf(Uplo uplo, Index n, Matrix<T> a) {
+  Int info = 0;
+  with_order<1, 2, 3, 4, 5>(n, [&](auto order) {
+    info = uplo == Uplo::upper ? factorise<Uplo::upper>(order, a) : factorise<Uplo::lower>(order, a);
+  });
+  return info;
+}
+
+}  // namespace
+}  // namespace ryn::lapack::small
+
+namespace ryn {
+
+namespace small = lapack::small;
+
+RYN_API void ryn_lapack_ps_avx_spotrf_small(const char* uplo, const Int* n, float* a, const Int* lda, Int* info) {
+  *info = small::potrf(uplo_of(*uplo), *n, Matrix(a, *lda));
+}
+
+RYN_API void ryn_lapack_ps_avx_dpotrf_small(const char* uplo, const Int* n, double* a, const Int* lda, Int* info) {
+  *info = small::potrf(uplo_of(*uplo), *n, Matrix(a, *lda));
+}
+
+RYN_API void ryn_lapack_ps_avx_cpotrf_small(const char* uplo, const Int* n, ComplexF* a, const Int* lda, Int* info) {
+  *info = small::potrf(uplo_of(*uplo), *n, Matrix(a, *lda));
+}
+
+RYN_API void ryn_lapack_ps_avx_zpotrf_small(const char* uplo, const Int* n, ComplexD* a, const Int* lda, Int* info) {
+  *info = small::potrf(uplo_of(*uplo), *n, Matrix(a, *lda));
+}
+
+}  // namespace ryn
