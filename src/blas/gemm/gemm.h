@@ -26,6 +26,9 @@ void gemm_mscale(Index m, Index n, std::type_identity_t<T> beta, Matrix<T> c);
 template <class T>
 void gemm_unblocked(const GemmCall<T>& call);
 
+/// The bytes to set aside for a packed operand, at most 2147483647. Reads m for the identifier 'A', and otherwise n.
+Int gemm_pack_get_size(Int element_bytes, char identifier, const Int* m, const Int* n, Int k);
+
 /// A cleared descriptor, filled for the best kernel. Its block sizes are not chosen yet.
 template <class T>
 GemmDescriptor<T> gemm_descriptor();

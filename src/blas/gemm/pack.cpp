@@ -10,17 +10,6 @@ namespace ryn::blas {
 namespace {
 
 template <class T>
-Int gemm_pack_get_size(char identifier, const Int* m, const Int* n, Int k) {
-  constexpr std::int64_t element = sizeof(T);
-  constexpr std::int64_t unit = 2048 / element;
-  constexpr std::int64_t overhead = 4096 + 8320;
-  const std::int64_t width = std::max(is_letter(identifier, 'A') ? *m : *n, 0);
-  const std::int64_t depth = round_up<std::int64_t>(std::max(k, 0), unit) + unit / 4;
-  const CheckedSize bytes = CheckedSize(round_up(width, unit) * element + 512) * depth + overhead;
-  return static_cast<Int>(std::min<std::size_t>(bytes.value(), INT32_MAX));
-}
-
-template <class T>
 RYN_FLATTEN void gemm_pack_copy(Index rows, Index columns, T alpha, ConstMatrix<T> from, Matrix<T> to) {
   for (Index j = 0; j < columns; ++j) {
     sweep<T, 2>(0, rows, [&](Index i, auto width) { store(&to(i, j), alpha * load(&from(i, j), width)); });
@@ -52,16 +41,26 @@ void gemm_pack(char identifier, char trans, const Int* m, const Int* n, Int k, T
 }
 
 }  // namespace
+
+Int gemm_pack_get_size(Int element_bytes, char identifier, const Int* m, const Int* n, Int k) {
+  const std::int64_t unit = 2048 / element_bytes;
+  constexpr std::int64_t overhead = 4096 + 8320;
+  const std::int64_t width = std::max(is_letter(identifier, 'A') ? *m : *n, 0);
+  const std::int64_t depth = round_up<std::int64_t>(std::max(k, 0), unit) + unit / 4;
+  const CheckedSize bytes = CheckedSize(round_up(width, unit) * element_bytes + 512) * depth + overhead;
+  return static_cast<Int>(std::min<std::size_t>(bytes.value(), INT32_MAX));
+}
+
 }  // namespace ryn::blas
 
 namespace ryn {
 
 RYN_API Int ryn_blas_avx_sgemm_pack_get_size(const char* identifier, const Int* m, const Int* n, const Int* k) {
-  return blas::gemm_pack_get_size<float>(*identifier, m, n, *k);
+  return blas::gemm_pack_get_size(sizeof(float), *identifier, m, n, *k);
 }
 
 RYN_API Int ryn_blas_avx_dgemm_pack_get_size(const char* identifier, const Int* m, const Int* n, const Int* k) {
-  return blas::gemm_pack_get_size<double>(*identifier, m, n, *k);
+  return blas::gemm_pack_get_size(sizeof(double), *identifier, m, n, *k);
 }
 
 RYN_API void ryn_blas_avx_xsgemm_pack(const char* identifier, const char* trans, const Int* m, const Int* n,
