@@ -75,7 +75,9 @@ RYN_INLINE RealOf<T> updated_pivot(T diagonal, Index j, View w) {
     for (Index k = 0; k < j; ++k) diagonal.re -= w[k].re * w[k].re + w[k].im * w[k].im;
     return diagonal.re;
   } else {
-    return minus_dot<SixteenSums<T>>(diagonal, j, w, w);
+    if (j >= SixteenSums<T>::size) return minus_dot<SixteenSums<T>>(diagonal, j, w, w);
+    for (Index k = 0; k < j; ++k) diagonal -= w[k] * w[k];
+    return diagonal;
   }
 }
 
@@ -107,9 +109,16 @@ RYN_INLINE void finish_column(Index n, Matrix<T> a, Index j, T reciprocal) {
   });
 }
 
-/// Each element of row j takes a dot product of two columns.
+/// Each element of row j takes a dot product of two columns. Real ones too short for partial sums share vectors.
 template <class T>
 RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal) {
+  if (!is_complex<T> && j < SixteenSums<T>::size) {
+    return sweep<T>(j + 1, n, [&](Index i, auto width) {
+      auto value = load(a.row(j) + i, width);
+      for (Index k = 0; k < j; ++k) value -= a(k, j) * load(a.row(k) + i, width);
+      store(a.row(j) + i, reciprocal * value);
+    });
+  }
   for (Index i = j + 1; i < n; ++i) {
     T value = a(j, i);
     if constexpr (is_complex<T>) {
