@@ -3,7 +3,7 @@
 
 #include "common/quotient.h"
 #include "common/sweep.h"
-#include "common/vec_math.h"
+#include "sparse/classic/refined_quotient.h"
 
 namespace ryn::classic {
 
@@ -24,16 +24,6 @@ RYN_INLINE Vec<T, N> lane_quotients(Vec<T, N> x, Vec<T, N> d) {
   }
 }
 
-/// x times the refined reciprocal of d. The estimate fails for a huge, infinite or subnormal d, which shows as a
-/// reciprocal of zero or NaN; those lanes are divided. A zero d gives NaN.
-template <int N>
-RYN_INLINE Vec<float, N> estimated_quotients(Vec<float, N> x, Vec<float, N> d) {
-  const Vec<float, N> zero{};
-  const auto reciprocal = refined_reciprocal(d);
-  const auto failed = compare<_CMP_EQ_UQ>(reciprocal, zero) & compare<_CMP_NEQ_OQ>(d, zero);
-  return lane_bits(failed) == 0 ? x * reciprocal : select(failed, x / d, x * reciprocal);
-}
-
 /// Which elements of a run of single real ones are multiplied by a refined reciprocal: those in whole groups of this
 /// size. The rest, and all of other types, are divided. The choice shows in the last bit.
 enum class Estimated : Index { none = 0, all = 1, in_fours = 4, in_eights = 8 };
@@ -49,7 +39,7 @@ RYN_INLINE void divide_each(View x, Index n, Estimated estimated, Divisors divis
   if constexpr (std::is_same_v<T, float>) {
     done = count_of(estimated, n);
     sweep<T>(0, done,
-             [=](Index i, auto width) { store(x + i, estimated_quotients(load(x + i, width), divisors(i, width))); });
+             [=](Index i, auto width) { store(x + i, refined_quotient(load(x + i, width), divisors(i, width))); });
   }
   sweep<T>(done, n, [=](Index i, auto width) { store(x + i, lane_quotients(load(x + i, width), divisors(i, width))); });
 }
