@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
   // Freed scratch stays with the process, as it would in the real core, instead of being faulted in on every call.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+  // Aligned blocks wander through the heap for their first rounds, so its pages are touched beforehand.
+  ryn::bench::keep(std::vector<char>(256 << 20).front());
 
   benchmark::Initialize(&argc, argv);
   ryn::bench::RatioTable table;
