@@ -6,6 +6,10 @@
 
 #include "common/scalar.h"
 
+namespace ryn {
+struct Jitter;
+}
+
 namespace ryn::sparse {
 
 /// What the analysis knows about the rows of a store.
@@ -15,9 +19,21 @@ struct StoreAuxiliary {
   void* always_owned[3];
   void* diagonal;          ///< One value for each row.
   void* inverse_diagonal;  ///< The reciprocal of each.
-  void* further_arrays[6];
+  void* block_factors;     ///< Of a BSR matrix: the LU factors of each diagonal block, as getrf leaves them.
+  Int* block_pivots;       ///< Their row interchanges.
+  void* further_arrays[4];
 };
-static_assert(!is_32_bit || (sizeof(StoreAuxiliary) == 16 * 4 && offsetof(StoreAuxiliary, diagonal) == 8 * 4));
+static_assert(!is_32_bit || (sizeof(StoreAuxiliary) == 16 * 4 && offsetof(StoreAuxiliary, diagonal) == 8 * 4 &&
+                             offsetof(StoreAuxiliary, block_pivots) == 11 * 4));
+
+/// A BSR matrix split for the fused sweeps. The record owns its arrays and its jitter.
+struct BsrFusedSolve {
+  Int reserved[5];
+  void* arrays[7];
+  Int reserved_12;
+  Jitter* jitter;  ///< Of real data only. Its kernel sets a vector to the product of a block, by rows, and a vector.
+};
+static_assert(!is_32_bit || (sizeof(BsrFusedSolve) == 14 * 4 && offsetof(BsrFusedSolve, jitter) == 13 * 4));
 
 /// A strict triangle in slices. Slice s has the slice columns slice_start[s] to slice_start[s + 1] - 1.
 struct SlicedTriangle {
