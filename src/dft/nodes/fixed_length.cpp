@@ -166,13 +166,12 @@ RYN_FLATTEN void dft_len168(const T* in, T* out, const LaneTwiddles<T>* twiddles
 template <class T>
 Int dft_len168_compute(const Descriptor& d, const Call& call) {
   const auto& plan = plan_of<Len168Plan<T>>(d);
-  constexpr ByDirection<decltype(&dft_len168<T, Direction::forward>)> kernels{dft_len168<T, Direction::forward>,
-                                                                              dft_len168<T, Direction::backward>};
+  const auto kernel =
+      call.direction == Direction::forward ? dft_len168<T, Direction::forward> : dft_len168<T, Direction::backward>;
   return compute_batch<T>(d, call, [&](Operands<T> data, Int thread, Int threads) {
     const auto [begin, end] = balanced_share(plan.batch.length, threads, thread);
     for (Index t = begin; t < end; ++t) {
-      kernels[call.direction](data.in + t * plan.batch.in_stride, data.out + t * plan.batch.out_stride,
-                              plan.twiddles.get());
+      kernel(data.in + t * plan.batch.in_stride, data.out + t * plan.batch.out_stride, plan.twiddles.get());
     }
   });
 }

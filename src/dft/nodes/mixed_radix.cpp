@@ -13,6 +13,49 @@ namespace {
 
 constinit Int dft_mixed_radix_team_lock = 0;
 
+/// One side of the butterflies of a pass: leg m of butterfly j is the row at `data + j * step + m * leg_step`.
+template <class T>
+struct Legs {
+  T* data;
+  Index step;
+  Index leg_step;
+
+  T* operator[](Index j) const { return data + j * step; }
+  Legs operator+(Index j) const { return {(*this)[j], step, leg_step}; }
+
+  /// As the kernels count it.
+  Int stride() const { return wrapping_product(static_cast<Int>(leg_step), 2); }
+};
+
+// A kernel touches half a cache line of each leg. Where the legs crowd into one or two sets of the cache, a line is
+// evicted before the call for its other half, so such rows are copied whole, to or from a compact place.
+
+constexpr Index most_copied_butterflies = 8;
+constexpr Index largest_twiddle_radix = 32;
+
+template <class T>
+bool crowds_the_cache(Index step) {
+  return step % (2048 / static_cast<Index>(sizeof(T))) == 0;
+}
+
+/// Neighbouring butterflies are copied together if that spreads the accesses over more sets.
+template <class T>
+Index butterflies_to_copy(Legs<T> legs) {
+  return crowds_the_cache<T>(legs.step) ? 1 : most_copied_butterflies;
+}
+
+template <class From, class T>
+RYN_FLATTEN void copy_legs(Legs<From> from, Legs<T> to, Index butterflies, Index radix) {
+  for (Index m = 0; m < radix; ++m, from.data += from.leg_step, to.data += to.leg_step) {
+    for (Index j = 0; j < butterflies; ++j) {
+      const Vec<T> low = Vec<T>::load(from[j]);
+      const Vec<T> high = Vec<T>::load(from[j] + lanes_of<T>);
+      low.store(to[j]);
+      high.store(to[j] + lanes_of<T>);
+    }
+  }
+}
+
 /// The butterflies of one group. Which thread calls which has no effect on the results.
 template <class R>
 class Group {
@@ -48,8 +91,12 @@ class Group {
   }
 
  private:
-  /// The butterflies count their strides in reals, with the wrap of the 32-bit interface.
-  static Int leg_stride(Index row_step, Int rows) { return wrapping_product(static_cast<Int>(row_step), 2 * rows); }
+  /// Crowded loads cost less than crowded stores, and pay for a copy only at a larger radix.
+  template <class Element>
+  bool is_worth_copying(Legs<Element> legs, Int radix) const {
+    constexpr Int least_radix = std::is_const_v<Element> ? 32 : 16;
+    return columns_ == group_width<R> && radix >= least_radix && crowds_the_cache<T>(legs.leg_step);
+  }
 
   /// Calls body(first column, columns) for the one or two vectors of a row.
   template <class Body>
@@ -61,18 +108,26 @@ class Group {
 
   void first_pass(Index block, Share butterflies) const {
     const auto [r1, r2, r3] = plan_.radices;
+    const Strided<T> rows = r2 == 1 ? out_ : work_ + block * r1 * r2;
+    const Legs<const T> from{&in_[block], in_.step * r3, in_.step * r2 * r3};
+    const Legs<T> to{rows.data, rows.step * r1, rows.step};
+    if (r2 == 1 || !is_worth_copying(from, r1)) return first_butterflies(from, to, butterflies);
+    const Index most = butterflies_to_copy(from);
+    for (Index j = butterflies.begin; j < butterflies.end; j += most) {
+      const Index count = std::min(most, butterflies.end - j);
+      copy_legs(from + j, to + j, count, r1);
+      first_butterflies({to.data, to.step, to.leg_step}, to, {j, j + count});
+    }
+  }
+
+  void first_butterflies(Legs<const T> from, Legs<T> to, Share butterflies) const {
     const FirstPass<R> kernel = plan_.pass1[direction_];
     const R scale = plan_.scale[direction_];
-    const Strided<T> to = r2 == 1 ? out_ : work_ + block * r1 * r2;
-    const Int in_stride = leg_stride(in_.step, r2 * r3);
-    const Int out_stride = leg_stride(to.step, 1);
     for (Index j = butterflies.begin; j < butterflies.end; ++j) {
-      const T* const src = &in_[block + r3 * j];
-      T* const dst = &to[r1 * j];
       for_each_vector([&](Int column, Int count) {
-        kernel(as_reals(src + column), as_reals(dst + column), in_stride, out_stride, count);
+        kernel(as_reals(from[j] + column), as_reals(to[j] + column), from.stride(), to.stride(), count);
       });
-      if (scale != 1) scale_rows({dst, to.step}, r1, scale);
+      if (scale != 1) scale_rows({to[j], to.leg_step}, plan_.radices.first, scale);
     }
   }
 
@@ -97,16 +152,29 @@ class Group {
   }
 
   /// Butterfly j has the rows j, j + done, j + 2 done, ... on both sides.
-  void twiddled_pass(const TwiddledPass<R>& pass, Int done, Int radix, Strided<T> from, Strided<T> to,
+  void twiddled_pass(const TwiddledPass<R>& pass, Int done, Int radix, Strided<T> source, Strided<T> destination,
                      Share butterflies) const {
     const TwiddlePass<R> kernel = pass.kernels[direction_];
-    const Int in_stride = leg_stride(from.step, done);
-    const Int out_stride = leg_stride(to.step, done);
-    for (Index j = butterflies.begin; j < butterflies.end; ++j) {
-      const R* const twiddles = as_reals(&pass.twiddles[j * (radix - 1)]);
-      for_each_vector([&](Int column, Int count) {
-        kernel(as_reals(&from[j] + column), as_reals(&to[j] + column), twiddles, in_stride, out_stride, count);
-      });
+    const Legs<T> from{source.data, source.step, source.step * done};
+    const Legs<T> to{destination.data, destination.step, destination.step * done};
+    const auto transform = [&](Index first, Index count, Legs<T> results) {
+      for (Index k = 0; k < count; ++k) {
+        const R* const twiddles = as_reals(&pass.twiddles[(first + k) * (radix - 1)]);
+        for_each_vector([&](Int column, Int columns) {
+          kernel(as_reals(from[first + k] + column), as_reals(results[k] + column), twiddles, from.stride(),
+                 results.stride(), columns);
+        });
+      }
+    };
+    if (!is_worth_copying(to, radix)) return transform(butterflies.begin, butterflies.size(), to + butterflies.begin);
+
+    alignas(64) T storage[most_copied_butterflies * largest_twiddle_radix * group_width<R>];
+    const Legs<T> tile{storage, radix * group_width<R>, group_width<R>};
+    const Index most = butterflies_to_copy(to);
+    for (Index j = butterflies.begin; j < butterflies.end; j += most) {
+      const Index count = std::min(most, butterflies.end - j);
+      transform(j, count, tile);
+      copy_legs(tile, to + j, count, radix);
     }
   }
 

@@ -1,14 +1,36 @@
 // The nodes for unscaled squares and cubes with a side of at most 16, or of 32. They build nothing: codelets take the
 // rows from the input to the output, and then transform the columns there.
-#include "common/vec.h"
+#include "common/transpose.h"
 #include "dft/codelets/columns.h"
 #include "dft/nodes/child.h"
 #include "dft/nodes/complex_nodes.h"
 #include "dft/nodes/teams.h"
 #include "qpo/codelets/codelets.h"
+#include "qpo/codelets/complex_networks.h"
 
 namespace ryn::dft {
 namespace {
+
+/// Eight rows of eight points, a row in each lane. The bits are those of the row codelet, which has one lane.
+template <class T, qpo::Direction D>
+RYN_FLATTEN void eight_rows(const T* in, T* out, Index in_stride, Index out_stride) {
+  constexpr int lanes = lanes_of<T>;
+  for (Index first = 0; first < 8; first += lanes, in += lanes * in_stride, out += lanes * out_stride) {
+    std::array<Vec<T>, 8> x;
+    std::array<Vec<T>, lanes> tile;
+    unrolled<8 / lanes>([&](auto part) {
+      unrolled<lanes>([&](auto row) { tile[row] = Vec<T>::load(in + row * in_stride + part * lanes); });
+      transpose(tile);
+      unrolled<lanes>([&](auto k) { x[part * lanes + k] = tile[k]; });
+    });
+    x = qpo::eight_points<D>(x);
+    unrolled<8 / lanes>([&](auto part) {
+      unrolled<lanes>([&](auto k) { tile[k] = x[part * lanes + k]; });
+      transpose(tile);
+      unrolled<lanes>([&](auto row) { tile[row].store(out + row * out_stride + part * lanes); });
+    });
+  }
+}
 
 /// The codelets of one side and direction.
 template <class R>
@@ -16,7 +38,7 @@ class Side {
  public:
   using T = Complex<R>;
 
-  Side(Int n, Direction direction) : n_(n) {
+  Side(Int n, Direction direction) : n_(n), direction_(direction) {
     using Rows = qpo::Codelets<R, qpo::Kind::interleaved>;
     const auto& columns = *by_precision<R>(&dft_column_tables_c, &dft_column_tables_z);
     row_ = n == 32 ? Rows::qpo_fft_codelet_table.unscaled(qpo_direction(direction), 5)
@@ -26,6 +48,11 @@ class Side {
   }
 
   void rows(const T* in, T* out, const Dimension& across) const {
+    if (n_ == 8) {
+      const auto kernel = direction_ == Direction::forward ? eight_rows<T, qpo::Direction::forward>
+                                                           : eight_rows<T, qpo::Direction::inverse>;
+      return kernel(in, out, across.in_stride, across.out_stride);
+    }
     for (Index j = 0; j < n_; ++j) row_(in + j * across.in_stride, out + j * across.out_stride);
   }
 
@@ -37,6 +64,7 @@ class Side {
 
  private:
   Int n_;
+  Direction direction_;
   qpo::Codelet<R, qpo::Kind::interleaved> row_;
   ColumnCodelet<T> full_;
   RemainderCodelet<T> remainder_;

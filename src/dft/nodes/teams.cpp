@@ -12,8 +12,10 @@ namespace {
 
 using Count = std::atomic_ref<std::int64_t>;
 
+/// Only the last read orders anything. ThreadSanitizer would let acquiring spinners starve the writer.
 void wait_for(Count count, std::int64_t target) {
-  while (count.load(std::memory_order_acquire) < target) _mm_pause();
+  while (count.load(std::memory_order_relaxed) < target) _mm_pause();
+  count.load(std::memory_order_acquire);
 }
 
 }  // namespace

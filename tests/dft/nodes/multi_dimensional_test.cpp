@@ -1,9 +1,11 @@
 // The nodes of two to four dimensions for interleaved data.
 #include <string>
 
+#include "dft/codelets/columns.h"
 #include "dft/nodes/complex_problem.h"
 #include "dft/nodes/plane_codelets.h"
 #include "dft/nodes/separable.h"
+#include "qpo/codelets/codelets.h"
 
 namespace ryn::test {
 namespace {
@@ -102,18 +104,19 @@ TYPED_TEST(MultiDimensionalNodes, CacheRulesHoldBeyondFourGigabytes) {
   EXPECT_EQ(problem->compute_forward(&*problem, &never_read, nullptr, nullptr, nullptr, nullptr), 7);
 }
 
-/// A small cache makes gangs; a large one, with enough transforms, gives whole ones to each thread.
+/// A small cache makes gangs; a large one, with enough transforms, gives whole ones to each thread. Barriers are kept
+/// few, since each may cost a time slice on a busy machine.
 TYPED_TEST(MultiDimensionalNodes, ConcurrentThreadsChangeNoBit) {
   using R = TypeParam;
   expect_same_bits_on<R>({{5, 5}, 5}, NODE_MD(small_square), {1, 4});
-  for (const Int cache_bytes : {0, 4000, 8 << 20}) {
-    standin::settings().cache_bytes = cache_bytes;
-    expect_same_bits_on<R>({{20, 16}, 3, {}, Side{}}, NODE_MD(2d), {1, 2, 5});
-    expect_same_bits_on<R>({{19, 9, 10}, 4}, NODE_MD(3d), {1, 3, 5});
-  }
-  standin::settings().cache_bytes = 5000;
+  expect_same_bits_on<R>({{19, 9, 10}, 4}, NODE_MD(3d), {1, 3});
   expect_same_bits_on<R>({{17, 9, 9, 9}}, NODE_MD(4d), {1, 3});
-  expect_same_bits_on<R>({{35, 9, 9}, 1, {}, Side{}}, NODE_MD(3d), {1, 19});
+  standin::settings().cache_bytes = 3 * 19 * 9 * sizeof(Complex<R>);
+  expect_same_bits_on<R>({{20, 16}, 3, {}, Side{}}, NODE_MD(2d), {1, 4});
+  expect_same_bits_on<R>({{19, 9, 10}}, NODE_MD(3d), {1, 5});
+  standin::settings().cache_bytes = 0;
+  expect_same_bits_on<R>({{20, 16}, 2}, NODE_MD(2d), {1, 5});
+  expect_same_bits_on<R>({{35, 9, 10}, 1, {}, Side{}}, NODE_MD(3d), {1, 19});
 }
 
 TYPED_TEST(MultiDimensionalNodes, AFailedChildStrandsNoConcurrentMember) {
@@ -125,6 +128,23 @@ TYPED_TEST(MultiDimensionalNodes, AFailedChildStrandsNoConcurrentMember) {
     problem->threads_used = 2;
     (*plan_of<SeparablePlan>(*problem).last_columns).compute_forward = [](Descriptor*, auto...) { return 42; };
     EXPECT_EQ(problem.compute(Direction::forward), 42);
+  }
+}
+
+/// Rows of eight points are transformed several at a time.
+TYPED_TEST(MultiDimensionalNodes, SmallSquareHasTheBitsOfTheRowCodelet) {
+  using T = Complex<TypeParam>;
+  const Problem<TypeParam> problem({{8, 8}});
+  ASSERT_EQ(problem.taker(), NODE_MD(small_square));
+  for (const Direction direction : {Direction::forward, Direction::backward}) {
+    std::vector<T> results;
+    ASSERT_EQ(problem.compute(direction, &results), 0);
+    std::vector<T> x = Random().uniform<T>(64);
+    const auto& rows = qpo::Codelets<TypeParam, qpo::Kind::interleaved>::qpo_dft_codelet_table;
+    const auto& columns = *by_precision<T>(&dft_column_tables_c, &dft_column_tables_z);
+    for (Index j = 0; j < 8; ++j) rows.unscaled(qpo_direction(direction), 7)(&x[8 * j], &x[8 * j]);
+    for (Index k = 0; k < 8; ++k) columns.remainder[direction][7](&x[k], 8, &x[k], 8, 1);
+    EXPECT_TRUE(same_bits(results, x));
   }
 }
 

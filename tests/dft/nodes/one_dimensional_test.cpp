@@ -23,6 +23,23 @@ TYPED_TEST(OneDimensionalNodes, MixedRadixServesEveryPassCountAndGroupSize) {
   }
 }
 
+/// Strides that are powers of two make the passes copy their rows.
+TYPED_TEST(OneDimensionalNodes, MixedRadixHasTheSameBitsAtEveryStride) {
+  constexpr Int count = group_width<TypeParam> + 1;
+  for (const Int n : {512, 4096}) {
+    std::vector<Complex<TypeParam>> expected;
+    for (const Int stride : {count, 32, 256}) {
+      if (n * stride > 150000) continue;
+      const Problem<TypeParam> problem({{n}, count, side_by_side(stride), {}, 0.3});
+      ASSERT_EQ(problem.taker(), NODE_1D(mixed_radix));
+      std::vector<Complex<TypeParam>> results;
+      ASSERT_EQ(problem.compute(Direction::forward, &results), 0);
+      if (expected.empty()) expected = results;
+      EXPECT_TRUE(same_bits(results, expected)) << n << " at " << stride;
+    }
+  }
+}
+
 TYPED_TEST(OneDimensionalNodes, MixedRadixAllocatesOnlyLongWorkAreas) {
   constexpr Int width = group_width<TypeParam>;
   const auto requests = [](const Shape& shape) {
