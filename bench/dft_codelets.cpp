@@ -23,8 +23,8 @@ void blocks(const std::string& name, Int n, Int columns, double target, Kernel k
 }
 
 struct Scales {
-  double committed_forward_scale = 1;
-  double committed_backward_scale = 1;
+  double commit_forward_scale = 1;
+  double commit_backward_scale = 1;
 };
 
 void codelet(Int n, double target) {

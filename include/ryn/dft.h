@@ -34,6 +34,19 @@ RYN_API void ryn_dft_avx_dfti_set_bkdlist_scmd(Descriptor** descriptor);
 RYN_API void ryn_dft_avx_dfti_set_bkdlist_sr1d(Descriptor** descriptor);
 RYN_API void ryn_dft_avx_dfti_set_bkdlist_srmd(Descriptor** descriptor);
 
+// The legacy path. The core has published the descriptor's values and chained a record for each further dimension,
+// with its length, order, strides, rank and scales. Besides 0, 1, 3 and 7 these answer 6 for a format or rank that is
+// not served and 9 for a length beyond the limit. Most failures release the descriptor with the chain up to the record
+// that failed; the records behind it stay with the core.
+RYN_API Int ryn_dft_avx_commit_descriptor_core_s_c2c_1d(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_s_c2c_md(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_s_r2c_1d(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_s_r2c_md(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_d_c2c_1d(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_d_c2c_md(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_d_r2c_1d(Descriptor* descriptor);
+RYN_API Int ryn_dft_avx_commit_descriptor_core_d_r2c_md(Descriptor* descriptor);
+
 /// While the core is verbose, has it print a line on a descriptor of rank 1 to 7.
 RYN_API void ryn_dft_avx_dfti_verbose(const Descriptor* descriptor);
 

@@ -1,7 +1,7 @@
 // The codelets: whole double-complex transforms of one length from 2 to 64, on contiguous data, times a scale.
 //
 // A codelet reads all its input before it writes any output, asks for no alignment, and returns 0. Its `Record` is
-// that of the dimension it serves, of which it reads `committed_forward_scale` or `committed_backward_scale` and
+// that of the dimension it serves, of which it reads `commit_forward_scale` or `commit_backward_scale` and
 // nothing else. It multiplies by that scale even if it is 1, and does not use `work`.
 #pragma once
 
@@ -25,7 +25,7 @@ using Codelet = Int (*)(const void* src, void* dst, Record* record, void* work);
 
 template <class Record, int Length, Direction D>
 Int dft_zcodelet(const void* src, void* dst, Record* record, void* /*work*/) {
-  const double* scale = D == Direction::forward ? &record->committed_forward_scale : &record->committed_backward_scale;
+  const double* scale = D == Direction::forward ? &record->commit_forward_scale : &record->commit_backward_scale;
   return scaled_transform<Length>(static_cast<const ComplexD*>(src), static_cast<ComplexD*>(dst), scale, D);
 }
 

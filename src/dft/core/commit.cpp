@@ -2,7 +2,8 @@
 #include <cmath>
 #include <utility>
 
-#include "dft/core/descriptor.h"
+#include "dft/core/legacy.h"
+#include "qpo/fft/context.h"
 
 namespace ryn::dft {
 namespace {
@@ -95,8 +96,10 @@ void dft_release_descriptor(Descriptor* d) {
 
   d->max_work_bytes = d->dim_work_bytes = 0;
   d->spare_state = 0;
+  free_complex_contexts(*d);
   dft_memory.free(std::exchange(d->r2_table_aux, nullptr));
   dft_memory.free(std::exchange(d->r2_table_c, nullptr));
+  free_real_contexts(*d);
 
   d->state = State::uncommitted;
   d->compute_forward = d->compute_backward = nullptr;
@@ -105,9 +108,9 @@ void dft_release_descriptor(Descriptor* d) {
 
 Int dft_status_from_qpo(Int status) {
   switch (status) {
-    case 0: return status_ok;
-    case -9: return status_no_memory;
-    case -8: return status_bad_value;
+    case qpo::qpo_status_ok: return status_ok;
+    case qpo::qpo_status_no_memory: return status_no_memory;
+    case qpo::qpo_status_null_pointer: return status_bad_value;
     default: return status_failed;
   }
 }
@@ -116,11 +119,11 @@ std::optional<Int> dft_scale_class(const Descriptor& d) {
   const auto scales_are = [&](double forward, double backward) {
     return d.forward_scale == forward && d.backward_scale == backward;
   };
-  if (scales_are(1, 1)) return 8;
+  if (scales_are(1, 1)) return qpo::qpo_scale_none;
   const double n = static_cast<std::uint32_t>(d.dims[0].length);
-  if (scales_are(1 / n, 1)) return 1;
-  if (scales_are(1, 1 / n)) return 2;
-  if (scales_are(1 / std::sqrt(n), 1 / std::sqrt(n))) return 4;
+  if (scales_are(1 / n, 1)) return qpo::qpo_scale_fwd;
+  if (scales_are(1, 1 / n)) return qpo::qpo_scale_inv;
+  if (scales_are(1 / std::sqrt(n), 1 / std::sqrt(n))) return qpo::qpo_scale_sqrt;
   return std::nullopt;
 }
 

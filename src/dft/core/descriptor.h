@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "common/scalar.h"
 #include "dft/core/dimensions.h"

@@ -11,8 +11,8 @@ using dft::Direction;
 using Points = std::vector<ComplexD>;
 
 struct Record {
-  double committed_forward_scale;
-  double committed_backward_scale;
+  double commit_forward_scale;
+  double commit_backward_scale;
 };
 
 /// Runs the codelet of length n. The scale of the other direction is a NaN.

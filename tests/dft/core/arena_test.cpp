@@ -1,0 +1,85 @@
+// Arena mode and measure mode.
+#include "dft/core/memory.h"
+#include "support/legacy.h"
+#include "support/testing.h"
+
+namespace ryn::test {
+namespace {
+
+using namespace dft;
+
+/// The mode is chosen once in a process. This program chooses arenas before any test runs, and keeps their table aside.
+const MemoryServices arena_mode = [] {
+  const MemoryServices heap_mode = dft_memory;
+  const AllocationContext context{};
+  dft_install_memory_services(&context);
+  return std::exchange(dft_memory, heap_mode);
+}();
+
+class Arenas : public ::testing::Test {
+ protected:
+  ~Arenas() override { dft_memory = heap_mode; }
+
+  static std::ptrdiff_t bytes_from(const void* start, const Arena& arena) {
+    return reinterpret_cast<std::intptr_t>(arena.cursor) - reinterpret_cast<std::intptr_t>(start);
+  }
+
+  const MemoryServices heap_mode = std::exchange(dft_memory, arena_mode);
+  Guarded<unsigned char> memory{8192};
+  Arena arena{memory.data(), 1};
+  Arena counted[3] = {};
+  AllocationContext real{&arena};
+  AllocationContext measuring{&counted[0], &counted[1], &counted[2], 1};
+};
+
+TEST_F(Arenas, HandOutMultiplesOf64Bytes) {
+  EXPECT_EQ(dft_memory.allocate(1, 4096, &arena), &memory[0]);
+  EXPECT_EQ(dft_memory.zeroed_allocate(3, 10, 64, &arena), &memory[64]);
+  EXPECT_EQ(std::ranges::count(memory, 0), 30);
+  arena.real_memory = 0;
+  EXPECT_EQ(dft_memory.zeroed_allocate(65, 1, 64, &arena), nullptr);
+  EXPECT_EQ(dft_memory.aligned_allocate(64, 64, &arena.cursor), &memory[256]);
+  EXPECT_EQ(bytes_from(memory.data(), arena), 320);
+}
+
+TEST_F(Arenas, RefuseWithoutAnArenaAndStayChosen) {
+  const auto d = create_descriptor<float>({4}, &real);
+  EXPECT_EQ(static_cast<void*>(d.get()), memory.data());
+  Descriptor* copy = nullptr;
+  EXPECT_EQ(d->methods->copy(d.get(), &copy), status_no_memory);
+  EXPECT_EQ(create_descriptor<float>({4}), nullptr);
+  EXPECT_EQ(work_block<float>(1), nullptr);
+  EXPECT_TRUE(standin::take_requests().empty());
+}
+
+TEST_F(Arenas, MeasuringReusesTheDescriptorAndCountsTheContext) {
+  const auto owner = create_descriptor<ComplexD>({100}, &real);
+  Descriptor* d = owner.get();
+  const Dimension* const records = d->dims.records;
+  ASSERT_EQ(ryn_dft_avx_dfti_create_dc1d(&d, 1000, &measuring), status_ok);
+  EXPECT_EQ(std::tuple(d, d->dims.records, d->dims[0].length), std::tuple(owner.get(), records, 1000));
+  const auto for_descriptor = bytes_from(nullptr, counted[0]);
+  EXPECT_GT(for_descriptor, std::ptrdiff_t{sizeof(Descriptor)});
+
+  ASSERT_EQ(commit_legacy<ComplexD>(*d), status_ok);
+  EXPECT_EQ(std::tuple(d->state, d->compute_forward, d->qpo_ctx_z), std::tuple(State::committed, nullptr, nullptr));
+  EXPECT_GT(bytes_from(nullptr, counted[0]), for_descriptor);
+  EXPECT_GT(d->max_work_bytes, 0U);
+  EXPECT_EQ(bytes_from(nullptr, counted[2]), round_up<std::ptrdiff_t>(d->max_work_bytes, 64));
+}
+
+TEST_F(Arenas, MeasuringCountsTheRadix2Table) {
+  const auto d = create_descriptor<float>({2, 1 << 16}, &real);
+  Descriptor* const second = create_descriptor<float>({1 << 16}, &real).release();
+  d->backend_list = nullptr;
+  ASSERT_EQ(commit(*d), status_ok);
+  d->next_dimension = second;
+  d->alloc_ctx = second->alloc_ctx = &measuring;
+  second->first_length = 1 << 16;
+  second->length_order = 16;
+  EXPECT_EQ(legacy_core_md<float>(d.get()), status_ok);
+  EXPECT_GT(bytes_from(nullptr, counted[0]), 12 << 16);
+}
+
+}  // namespace
+}  // namespace ryn::test

@@ -1,0 +1,149 @@
+// The choices of the legacy commit and of its compute routines, and the core's interface on top of them.
+#include "support/legacy.h"
+
+#include "frame/core/dfti.h"
+#include "support/fourier.h"
+#include "support/testing.h"
+
+namespace ryn::test {
+namespace {
+
+using namespace ryn::dft;
+
+/// An unknown format stops the commit right after the rules, before it builds a context.
+Int threads_for(const std::vector<Int>& lengths, Int count = 1, Int user_threads = 1) {
+  const auto d = create_descriptor<float>(lengths);
+  d->packed_format = PackedFormat{57};
+  d->user_threads = user_threads;
+  d->thread_limit = 1000;
+  set_batch(*d, count, 0, 0);
+  EXPECT_EQ(commit_legacy<float>(*d), status_unsupported);
+  EXPECT_EQ(d->state, State::uncommitted);
+  return d->threads_used;
+}
+
+TEST(ThreadRules, CapBySize) {
+  standin::settings().threads = 8;
+  EXPECT_EQ(threads_for({1 << 20}), 1) << "one line";
+  EXPECT_EQ(threads_for({32, 32}), 1);
+  EXPECT_EQ(threads_for({18, 19}), 1);
+  EXPECT_EQ(threads_for({19, 19}), 8);
+  EXPECT_EQ(threads_for({256, 128}), 8);
+  EXPECT_EQ(threads_for({256, 129}), 2 * 2);
+  EXPECT_EQ(threads_for({64, 64, 64}), 3 * 7);
+  EXPECT_EQ(threads_for({1 << 20}, 2), 1000);
+  EXPECT_EQ(threads_for({1 << 20}, 2, 4), 1);
+  standin::dft_settings().rules_enabled = false;
+  EXPECT_EQ(threads_for({32, 32}), 1000);
+  EXPECT_EQ(threads_for({1, 1}), 1);
+}
+
+TEST(LegacyCommit, LimitsAndRanks) {
+  EXPECT_EQ(commit_legacy<double>(*create_descriptor<double>({(1 << 24) + 2})), status_too_long);
+  EXPECT_EQ(commit_legacy<double>(*create_descriptor<double>({1 << 27})), status_too_long);
+  EXPECT_EQ(commit_legacy<float>(*create_descriptor<float>({2, 1 << 28})), status_too_long);
+  EXPECT_EQ(commit_legacy<ComplexF>(*create_descriptor<ComplexF>({2, (1 << 25) + 1})), status_too_long);
+  EXPECT_EQ(commit_legacy<double>(*create_descriptor<double>({2, 2, 2})), status_unsupported);
+}
+
+TEST(LegacyCommit, CodeletsServeShortDoubleLengthsThatAreNoPowerOfTwo) {
+  const auto routine = [](Int n) {
+    const auto d = create_descriptor<ComplexD>({n});
+    EXPECT_EQ(commit_legacy<ComplexD>(*d), status_ok);
+    EXPECT_NE(d->qpo_ctx_z, nullptr);
+    return d->dim_forward_z;
+  };
+  EXPECT_EQ(routine(16), routine(65));
+  EXPECT_NE(routine(15), routine(65));
+  EXPECT_NE(routine(63), routine(65));
+}
+
+TEST(LegacyCommit, OneDimensionalCoreTransformsEveryDimension) {
+  const auto d = create_descriptor<ComplexF>({2, 2});
+  ASSERT_EQ(commit_through(*d, legacy_core_1d<ComplexF>), status_ok);
+  std::vector<ComplexF> x = {{1}, {2}, {4}, {8}};
+  EXPECT_EQ(forward(*d, x.data()), status_ok);
+  EXPECT_EQ(x, (std::vector<ComplexF>{{15}, {-5}, {-9}, {3}}));
+}
+
+TEST(LegacyCompute, SplitPlanesAreNotServed) {
+  const auto d = create_descriptor<ComplexD>({2, 2});
+  d->complex_storage = Storage::real_real;
+  ASSERT_EQ(commit_legacy<ComplexD>(*d), status_ok);
+  EXPECT_EQ(d->array_count, 2);
+  EXPECT_EQ(forward(*d, Guarded<double>(4).data(), Guarded<double>(4).data()), status_unsupported);
+}
+
+TEST(LegacyCompute, WorkBuffer) {
+  const auto d = create_descriptor<ComplexD>({8});
+  ASSERT_EQ(commit_legacy<ComplexD>(*d), status_ok);
+  d->dim_forward_z = [](const void*, void*, const Descriptor* record, void* work) {
+    if (work != nullptr) std::memset(work, 0, record->max_work_bytes);
+    return work == nullptr ? -1 : static_cast<Int>(reinterpret_cast<std::uintptr_t>(work) % 4096);
+  };
+  ComplexD data{};
+  for (const auto& [bytes, answer, blocks] : {std::tuple{0, -1, 0U}, {16383, 0, 0U}, {16384, 0, 1U}}) {
+    d->max_work_bytes = bytes;
+    standin::take_requests();
+    EXPECT_EQ(forward(*d, &data), answer);
+    EXPECT_EQ(standin::take_requests().size(), blocks);
+  }
+  standin::refuse_all_allocations();
+  EXPECT_EQ(forward(*d, &data), status_no_memory);
+}
+
+TEST(LegacyCompute, OneLineOnSeveralThreadsIsLeftToTheParallelRoutine) {
+  standin::settings().threads = 4;
+  const auto d = create_descriptor<ComplexD>({64});
+  d->par_forward_z = [](const void*, void*, const Descriptor*, void*) { return 42; };
+  ASSERT_EQ(commit_legacy<ComplexD>(*d), status_ok);
+  EXPECT_EQ(d->qpo_ctx_z, nullptr);
+  ComplexD data{};
+  EXPECT_EQ(forward(*d, &data), status_failed);
+  d->cleanup_armed = &data;
+  EXPECT_EQ(forward(*d, &data), 42);
+}
+
+TEST(LegacyCompute, LongSecondDimensionOfSingleRealDataTakesRadix2) {
+  constexpr Int n = 1 << 16;
+  const auto d = create_descriptor<float>({3, n});
+  d->packed_format = PackedFormat::pack;
+  ASSERT_EQ(commit_legacy<float>(*d), status_ok);
+  EXPECT_NE(d->next_dimension->r2_table_c, nullptr);
+  std::vector<float> x(3 * n);
+  x[3 * 5] = 1;
+  ASSERT_EQ(forward(*d, x.data()), status_ok);
+  for (const Int k : {0, 1, 12345, n - 1})
+    EXPECT_LT(std::abs(Wide(x[3 * k + 1], x[3 * k + 2]) - root_of_unity(-5 * k, n)), 1e-6);
+
+  d->release(d.get());
+  refuse_each_allocation([&] {
+    const Int status = commit_legacy<float>(*d);
+    EXPECT_EQ(status, d->state == State::committed ? status_ok : status_no_memory);
+    d->release(d.get());
+  });
+}
+
+TEST(Dfti, RealPlaneThereAndBack) {
+  const Int lengths[] = {3, 4};
+  DftiHandle handle = nullptr;
+  ASSERT_EQ(DftiCreateDescriptor_d_md(&handle, Domain::real, 2, lengths), status_ok);
+  auto x = Random().uniform<double>(12);
+  std::vector<ComplexD> spectrum(12);
+  std::vector<double> back(12);
+  EXPECT_FALSE(DftiErrorClass(DftiComputeForward(handle, x.data()), 0)) << "not committed";
+
+  DftiSetValue(handle, DftiParameter::placement, Placement::not_in_place);
+  DftiSetValue(handle, DftiParameter::packed_format, dfti_complex_format);
+  DftiSetValue(handle, DftiParameter::conjugate_even_storage, Storage::complex_complex);
+  DftiSetValue(handle, DftiParameter::backward_scale, 1.0 / 12);
+  ASSERT_TRUE(DftiErrorClass(DftiCommitDescriptor(handle), 0));
+  EXPECT_EQ(DftiComputeForward(handle, x.data(), spectrum.data()), status_ok);
+  EXPECT_LT(std::abs(wide(spectrum[1]) - dft_bin(x, 3, -1)), 1e-14) << "the last length is the innermost";
+  EXPECT_EQ(DftiComputeBackward(handle, spectrum.data(), back.data()), status_ok);
+  EXPECT_TRUE(close(back, x, 1e-15));
+  EXPECT_EQ(DftiFreeDescriptor(&handle), status_ok);
+}
+
+}  // namespace
+}  // namespace ryn::test
