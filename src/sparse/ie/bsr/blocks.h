@@ -15,6 +15,10 @@ namespace ryn::sparse::bsr {
 template <class Size>
 inline constexpr bool is_fixed = !std::is_integral_v<Size>;
 
+/// Sizes 2 and 3 have orders of summation of their own.
+template <class Size>
+inline constexpr bool is_small = std::is_same_v<Size, Constant<2>> || std::is_same_v<Size, Constant<3>>;
+
 /// Calls body(size), with a Constant if the size is among `Fixed`.
 template <int... Fixed, class Body>
 RYN_INLINE void with_size(Index size, Body&& body) {

@@ -25,9 +25,6 @@ struct Product {
 };
 
 template <class Size>
-constexpr bool is_small = std::is_same_v<Size, Constant<2>> || std::is_same_v<Size, Constant<3>>;
-
-template <class Size>
 constexpr AlphaOn form_for = is_small<Size> ? AlphaOn::sum : AlphaOn::right_factor;
 
 /// Adds block row i of alpha * A * B to `work`, with dense data by columns.
