@@ -97,17 +97,17 @@ struct SplitRow {
 
 /// Splits row i of a triangle at the first entry, coming from the other triangle's end, that is not in the other
 /// triangle. A non-unit solve takes that entry for the diagonal without looking at its column again.
-template <Variant V, class T>
-RYN_INLINE SplitRow<T> split_at_diagonal(SparseRow<T> row, Index i) {
+template <class T>
+RYN_INLINE SplitRow<T> split_at_diagonal(Variant v, SparseRow<T> row, Index i) {
   Index k = row.size - 1;
-  if constexpr (V.lower()) {
+  if (v.lower()) {
     while (k >= 0 && row.columns[k] > i + row.base) --k;
   } else {
     k = first_not_left(row, i);
   }
   if (k < 0 || k >= row.size) return {row.before(0), T{}};
-  if (V.unit() && row.column(k) != i) return {V.lower() ? row.before(k + 1) : row.from(k), T{}};
-  return {V.lower() ? row.before(k) : row.from(k + 1), V.unit() ? T{} : row.values[k]};
+  if (v.unit() && row.column(k) != i) return {v.lower() ? row.before(k + 1) : row.from(k), T{}};
+  return {v.lower() ? row.before(k) : row.from(k + 1), v.unit() ? T{} : row.values[k]};
 }
 
 }  // namespace ryn::classic

@@ -1,4 +1,4 @@
-// The divisions of the COO and DIA solves, on runs of elements.
+// The divisions of the classic solves, on runs of elements.
 #pragma once
 
 #include "common/quotient.h"

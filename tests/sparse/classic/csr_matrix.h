@@ -81,6 +81,17 @@ struct CsrMatrix {
   }
 };
 
+/// Row starts and ends from an origin that has nothing to do with the base.
+struct Bounds {
+  explicit Bounds(const Ints& pointers)
+      : starts(pointers.begin(), pointers.end() - 1), ends(pointers.begin() + 1, pointers.end()) {
+    for (Int& start : starts) start += 7;
+    for (Int& end : ends) end += 7;
+  }
+  Ints starts;
+  Ints ends;
+};
+
 template <class T>
 void expect_same(const CsrMatrix<T>& actual, const CsrMatrix<T>& expected) {
   EXPECT_EQ(actual.pointers, expected.pointers);

@@ -23,17 +23,6 @@ bool two_pass(const Kernel& kernel) {
   return kernel.structure == 'a' || (kernel.mirrored() && kernel.base == 0 && !plain_symmetric(kernel));
 }
 
-/// Row starts and ends from an origin that has nothing to do with the base.
-struct Bounds {
-  explicit Bounds(const Ints& pointers)
-      : starts(pointers.begin(), pointers.end() - 1), ends(pointers.begin() + 1, pointers.end()) {
-    for (Int& start : starts) start += 7;
-    for (Int& end : ends) end += 7;
-  }
-  Ints starts;
-  Ints ends;
-};
-
 template <class T>
 std::vector<T> multiply(const Kernel& kernel, const CsrMatrix<T>& a, Int first, Int last, T alpha,
                         const std::vector<T>& x, T beta, const std::vector<T>& old_y) {

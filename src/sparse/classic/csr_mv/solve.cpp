@@ -44,7 +44,7 @@ RYN_FLATTEN void substitute_forward(Index m, Csr<T> a, T* y) {
 template <Variant V, class T>
 RYN_FLATTEN void substitute_backward(Index m, Csr<T> a, T* y) {
   for (Index i = m - 1; i >= 0; --i) {
-    const auto [inside, diagonal] = split_at_diagonal<V>(a.row(i, V.base), i);
+    const auto [inside, diagonal] = split_at_diagonal(V, a.row(i, V.base), i);
     y[i] = over_diagonal<V>(y[i] - staged_row_dot<V>(inside, y), diagonal);
   }
 }
@@ -54,7 +54,7 @@ template <Variant V, class T>
 RYN_FLATTEN void eliminate_by_columns(Index m, Csr<T> a, T* y) {
   for (Index step = 0; step < m; ++step) {
     const Index i = V.lower() ? m - 1 - step : step;
-    const auto [inside, diagonal] = split_at_diagonal<V>(a.row(i, V.base), i);
+    const auto [inside, diagonal] = split_at_diagonal(V, a.row(i, V.base), i);
     if constexpr (!V.unit()) y[i] = over_diagonal<V>(y[i], diagonal);
     scatter_row<V.conjugates()>(inside, -y[i], y);
   }
