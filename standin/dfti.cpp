@@ -82,8 +82,18 @@ RYN_CORE Int DftiSetValue(DftiHandle handle, DftiParameter parameter, ...) {
   return status;
 }
 
+/// The nodes rely on the core for two things: a spectrum of complex values has the packed format that goes with it, and
+/// there are no packed spectra of more than two dimensions.
 RYN_CORE Int DftiCommitDescriptor(DftiHandle handle) {
-  return handle != nullptr ? handle->methods->commit(handle) : status_bad_value;
+  if (handle == nullptr) return status_bad_value;
+  if (handle->forward_domain == Domain::real) {
+    if (handle->conjugate_even_storage == Storage::complex_complex) {
+      handle->packed_format = PackedFormat{dfti_complex_format};
+    } else if (handle->rank > 2) {
+      return status_bad_value;
+    }
+  }
+  return handle->methods->commit(handle);
 }
 
 RYN_CORE Int DftiComputeForward(DftiHandle handle, void* data, ...) {

@@ -1,6 +1,7 @@
 // The eight classes of descriptors, each with the nodes that a commit asks, in order.
 #include "dft/core/descriptor.h"
 #include "dft/nodes/complex_nodes.h"
+#include "dft/nodes/real_nodes.h"
 #include "frame/core/dft.h"
 
 namespace ryn::dft {
@@ -36,13 +37,13 @@ constexpr const BackendNode* dcmd_list[] = {
 };
 
 constexpr const BackendNode* dr1d_list[] = {
-    &dft_node_core_omp_dr1d,
-    nullptr,
+    &dft_node_qpo_dr1d,      &dft_node_half_complex_dr1d, &dft_node_interleaved_dr1d,
+    &dft_node_core_omp_dr1d, &dft_node_bluestein_dr1d,    nullptr,
 };
 
 constexpr const BackendNode* drmd_list[] = {
-    &dft_node_core_omp_drmd,
-    nullptr,
+    &dft_node_small_cube_drmd,     &dft_node_small_square_drmd, &dft_node_3d_drmd, &dft_node_2d_drmd,
+    &dft_node_2d_interleaved_drmd, &dft_node_core_omp_drmd,     nullptr,
 };
 
 constexpr const BackendNode* sc1d_list[] = {
@@ -66,13 +67,13 @@ constexpr const BackendNode* scmd_list[] = {
 };
 
 constexpr const BackendNode* sr1d_list[] = {
-    &dft_node_core_omp_sr1d,
-    nullptr,
+    &dft_node_qpo_sr1d,      &dft_node_half_complex_sr1d, &dft_node_interleaved_sr1d,
+    &dft_node_core_omp_sr1d, &dft_node_bluestein_sr1d,    nullptr,
 };
 
 constexpr const BackendNode* srmd_list[] = {
-    &dft_node_core_omp_srmd,
-    nullptr,
+    &dft_node_small_square_srmd,   &dft_node_small_cube_srmd, &dft_node_3d_srmd, &dft_node_2d_srmd,
+    &dft_node_2d_interleaved_srmd, &dft_node_core_omp_srmd,   nullptr,
 };
 
 Int create(const BackendNode* const* list, Descriptor** out, Precision precision, Domain domain, Int rank,

@@ -9,6 +9,7 @@
 #include "dft/core/vectors.h"
 #include "dft/nodes/child.h"
 #include "dft/nodes/complex_nodes.h"
+#include "dft/nodes/real_nodes.h"
 #include "dft/nodes/teams.h"
 #include "dft/nodes/work.h"
 

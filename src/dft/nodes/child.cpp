@@ -16,8 +16,14 @@ Int set_tag(Descriptor& child, std::string_view tag) {
 }  // namespace
 
 Int configure_and_commit(Descriptor& child, const ChildLayout& layout) {
-  if (layout.scaled_as != nullptr) {
-    copy_fields(child, *layout.scaled_as, &Descriptor::forward_scale, &Descriptor::backward_scale);
+  if (layout.spectrum == ChildSpectrum::complex_values) child.conjugate_even_storage = Storage::complex_complex;
+  if (layout.spectrum == ChildSpectrum::perm) {
+    child.conjugate_even_storage = Storage::complex_real;
+    child.packed_format = PackedFormat::perm;
+  }
+  if (const Descriptor* const parent = layout.scaled_as) {
+    if (layout.scaled_only != Direction::backward) child.forward_scale = parent->forward_scale;
+    if (layout.scaled_only != Direction::forward) child.backward_scale = parent->backward_scale;
   }
   const Methods& methods = *child.methods;
   const Int in_strides[] = {0, layout.in_stride};

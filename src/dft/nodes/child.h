@@ -1,12 +1,16 @@
 // What a plan hands its work on to: child descriptors, and contexts of the signal-processing layer.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "dft/nodes/node.h"
 #include "qpo/dft/dft.h"
 
 namespace ryn::dft {
+
+/// How a real child stores its spectrum.
+enum class ChildSpectrum { by_default, complex_values, perm };
 
 /// The configuration of a one-dimensional child. Its offsets are 0.
 struct ChildLayout {
@@ -18,11 +22,18 @@ struct ChildLayout {
   Int in_distance = 0;
   Int out_distance = 0;
   Placement placement = Placement::in_place;
-  const Descriptor* scaled_as = nullptr;  ///< Null: unscaled.
+  const Descriptor* scaled_as = nullptr;                ///< Null: unscaled.
+  std::optional<Direction> scaled_only = std::nullopt;  ///< The direction whose scale is copied, if not both.
+  ChildSpectrum spectrum = ChildSpectrum::by_default;
   Int thread_limit = 1;
 };
 
-/// Sets the scales, the tag, the strides, the batch, the thread limit and the placement, in that order, and commits.
+/// `count` transforms whose points are neighbours, in place.
+constexpr ChildLayout side_by_side(Int count, Int stride) {
+  return {.in_stride = stride, .out_stride = stride, .count = count, .in_distance = 1, .out_distance = 1};
+}
+
+/// Sets storage, scales, tag, strides, batch, thread limit and placement, in that order, and commits.
 /// A tag is followed by a zero byte if there is room, and then by blanks; one without data is all blanks.
 Int configure_and_commit(Descriptor& child, const ChildLayout& layout);
 
@@ -66,6 +77,18 @@ class Child {
 
  private:
   Descriptor* descriptor_ = nullptr;
+};
+
+/// Runs children in one direction for one thread, and none after the first failure.
+struct ChildRunner {
+  Direction direction;
+  Int status = status_ok;
+
+  bool ok() const { return status == status_ok; }
+
+  void operator()(const Child& child, const void* in, void* out = nullptr) {
+    if (ok()) status = child(direction, in, out);
+  }
 };
 
 constexpr qpo::Direction qpo_direction(Direction direction) {

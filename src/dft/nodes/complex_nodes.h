@@ -14,12 +14,8 @@ extern const BackendNode dft_node_len168_sc1d;
 extern const BackendNode dft_node_len168_dc1d;
 extern const BackendNode dft_node_qpo_sc1d;
 extern const BackendNode dft_node_qpo_dc1d;
-
-// Bluestein's method serves real data as well.
 extern const BackendNode dft_node_bluestein_sc1d;
 extern const BackendNode dft_node_bluestein_dc1d;
-extern const BackendNode dft_node_bluestein_sr1d;
-extern const BackendNode dft_node_bluestein_dr1d;
 
 // Split storage.
 extern const BackendNode dft_node_split_sc1d;

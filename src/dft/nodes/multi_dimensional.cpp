@@ -18,10 +18,8 @@ Index count_slices(const Descriptor& d, Int axis, Index transforms) {
   return transforms;
 }
 
-/// The cache that so many threads have among them, or 0 if that is unknown. `max_threads` threads share one.
 std::int64_t cache_of_threads(const Descriptor& d, Int threads) {
-  const Int cache_bytes = plan_of<SeparablePlan>(d).cache_bytes;
-  return cache_bytes == 0 ? 0 : wide_product(ceil_div(threads, d.services->max_threads()), cache_bytes);
+  return cache_of_threads(d, plan_of<SeparablePlan>(d).cache_bytes, threads);
 }
 
 /// Whole transforms, on one thread.
@@ -75,21 +73,11 @@ void choose_threads_2d(Descriptor& d) {
 
 // Three and four dimensions: one crew, with a barrier after each pass.
 
-/// Threads share a plane when there are too few planes, or when those in work would not fit in the cache.
 template <class T>
 void share_planes(Passes<T>& passes, const Descriptor& d, Team crew, TeamRecord* gang_records) {
-  const Index planes = count_slices(d, 1, batch_of(d).length);
-  if (planes <= 0) return;
-  std::int64_t size = crew.size / planes;
-  if (const std::int64_t cache = cache_of_threads(d, crew.size)) {
-    size = std::max(size, ceil_div(wide_product(plan_of<SeparablePlan>(d).plane_bytes, crew.size), cache));
-  }
-  const auto gang_size = static_cast<Int>(std::clamp<std::int64_t>(size, 1, crew.size));
-  const Int gangs = crew.size / gang_size;
-  const Int index = crew.member / gang_size;
-  if (index >= gangs) return;
-  const Team gang{gang_records + index, gang_size, crew.member % gang_size, crew.lock};
-  passes.planes(chunked_share(planes, gangs, index), gang);
+  const PlaneShare own = deal_planes(crew, gang_records, count_slices(d, 1, batch_of(d).length),
+                                     plan_of<SeparablePlan>(d).plane_bytes, cache_of_threads(d, crew.size));
+  passes.planes(own.planes, own.gang);
 }
 
 /// Each thread takes the same number of whole transforms, and those that are left over are shared.
@@ -164,24 +152,6 @@ void choose_threads_3d(Descriptor& d) {
 }
 
 // The commits.
-
-bool all_lengths_from(const Descriptor& d, std::uint32_t least) {
-  return std::ranges::all_of(d.norm_dims, [=](const Dimension& k) { return as_unsigned(k.length) >= least; });
-}
-
-bool all_lengths_to(const Descriptor& d, std::uint32_t most) {
-  return std::ranges::all_of(d.norm_dims, [=](const Dimension& k) { return as_unsigned(k.length) <= most; });
-}
-
-/// Whether the strides grow from dimension 1 on, on both sides.
-bool is_nested(const Descriptor& d) {
-  for (Int k = 2; k < rank_of(d); ++k) {
-    const Dimension& inner = d.norm_dims[k - 1];
-    const Dimension& outer = d.norm_dims[k];
-    if (inner.in_stride >= outer.in_stride || inner.out_stride >= outer.out_stride) return false;
-  }
-  return true;
-}
 
 bool accepts(const Descriptor& d, Int rank) {
   if (!is_interleaved_complex(d) || rank_of(d) != rank || !is_contiguous(d.norm_dims[0])) return false;

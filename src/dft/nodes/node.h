@@ -4,6 +4,7 @@
 // failed one alike. A node's commit tests the descriptor and then calls `commit_plan`; its free routine is `free_node`.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,14 @@ inline bool is_interleaved_complex(const Descriptor& d) {
 }
 
 inline bool is_split_complex(const Descriptor& d) { return d.forward_domain == Domain::complex && is_split(d); }
+inline bool is_real(const Descriptor& d) { return d.forward_domain == Domain::real; }
+inline bool is_real_to_complex(const Descriptor& d) { return is_real(d) && has_complex_spectrum(d); }
+
+/// Whether the packed format gives bin 0 two reals, as complex storage does.
+inline bool is_real_unpacked(const Descriptor& d) {
+  return is_real(d) && d.packed_format != PackedFormat::pack && d.packed_format != PackedFormat::perm;
+}
+
 inline bool is_unscaled(const Descriptor& d) { return d.forward_scale == 1 && d.backward_scale == 1; }
 inline bool is_four_step_child(const Descriptor& d) { return (d.flags & flag_four_step_child) != 0; }
 inline bool is_contiguous(const Dimension& dimension) { return dimension.in_stride == 1 && dimension.out_stride == 1; }
@@ -32,6 +41,24 @@ inline const Dimension& batch_of(const Descriptor& d) { return d.norm_batch[0]; 
 
 /// Lengths and counts are compared as unsigned, so that a negative one is too large for any limit.
 constexpr std::uint32_t as_unsigned(Int value) { return static_cast<std::uint32_t>(value); }
+
+inline bool all_lengths_from(const Descriptor& d, std::uint32_t least) {
+  return std::ranges::all_of(d.norm_dims, [=](const Dimension& k) { return as_unsigned(k.length) >= least; });
+}
+
+inline bool all_lengths_to(const Descriptor& d, std::uint32_t most) {
+  return std::ranges::all_of(d.norm_dims, [=](const Dimension& k) { return as_unsigned(k.length) <= most; });
+}
+
+/// Whether the strides grow from dimension 1 on, on both sides.
+inline bool is_nested(const Descriptor& d) {
+  for (Int k = 2; k < rank_of(d); ++k) {
+    const Dimension& inner = d.norm_dims[k - 1];
+    const Dimension& outer = d.norm_dims[k];
+    if (inner.in_stride >= outer.in_stride || inner.out_stride >= outer.out_stride) return false;
+  }
+  return true;
+}
 
 inline double scale_of(const Descriptor& d, Direction direction) {
   return direction == Direction::forward ? d.forward_scale : d.backward_scale;
@@ -126,6 +153,12 @@ struct Call {
 /// A node's computation, in both directions.
 using Compute = Int (*)(const Descriptor&, const Call&);
 
+/// The computation of a node whose directions have little in common.
+template <Compute Forward, Compute Backward>
+Int by_direction(const Descriptor& d, const Call& call) {
+  return call.direction == Direction::forward ? Forward(d, call) : Backward(d, call);
+}
+
 template <Compute Body, Direction D>
 Int compute_routine(Descriptor* d, void* data1, void* data2, void* data3, void* data4, void* workspace) {
   return Body(*d, {D, {data1, data2, data3, data4}, workspace});
@@ -189,14 +222,15 @@ const Plan& plan_of(const Descriptor& d) {
   return *static_cast<const Plan*>(d.plan);
 }
 
-/// Which of the allocators of the memory table is asked for a plan.
-enum class PlanBlock { zeroed, plain };
+/// What the memory table is asked for to hold a plan.
+enum class PlanBlock { zeroed, zeroed_page, plain };
 
 /// Gives the descriptor an empty plan, and returns it or null.
 template <class Plan>
 Plan* attach_plan(Descriptor& d, Arena* arena, PlanBlock kind = PlanBlock::zeroed) {
-  d.plan = kind == PlanBlock::zeroed ? dft_memory.zeroed_allocate(1, sizeof(Plan), record_alignment, arena)
-                                     : dft_memory.allocate(sizeof(Plan), record_alignment, arena);
+  const Int alignment = kind == PlanBlock::zeroed_page ? page_alignment : record_alignment;
+  d.plan = kind == PlanBlock::plain ? dft_memory.allocate(sizeof(Plan), alignment, arena)
+                                    : dft_memory.zeroed_allocate(1, sizeof(Plan), alignment, arena);
   return d.plan != nullptr ? new (d.plan) Plan{} : nullptr;
 }
 

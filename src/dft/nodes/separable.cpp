@@ -33,10 +33,6 @@ class ChildBuilder {
   Int status_ = status_ok;
 };
 
-ChildLayout side_by_side(Int count, Int stride) {
-  return {.in_stride = stride, .out_stride = stride, .count = count, .in_distance = 1, .out_distance = 1};
-}
-
 }  // namespace
 
 template <class T>
@@ -66,9 +62,16 @@ Int build_separable_plan(SeparablePlan& plan, const Descriptor& d) {
   return builder.status();
 }
 
-template <class T>
-void Passes<T>::run(const Child& child, const T* in, T* out) {
-  if (status_ == status_ok) status_ = child(direction_, in, out);
+PlaneShare deal_planes(Team crew, TeamRecord* gang_records, Index planes, std::int64_t plane_bytes,
+                       std::int64_t cache) {
+  if (planes <= 0) return {};
+  std::int64_t size = crew.size / planes;
+  if (cache != 0) size = std::max(size, ceil_div(wide_product(plane_bytes, crew.size), cache));
+  const auto gang_size = static_cast<Int>(std::clamp<std::int64_t>(size, 1, crew.size));
+  const Int gangs = crew.size / gang_size;
+  const Int index = crew.member / gang_size;
+  if (index >= gangs) return {};
+  return {chunked_share(planes, gangs, index), {gang_records + index, gang_size, crew.member % gang_size, crew.lock}};
 }
 
 /// Where the plane (axis 1) or the line of that number starts.
@@ -91,19 +94,19 @@ Operands<T> Passes<T>::locate(Index number, Int axis) const {
 template <class T>
 void Passes<T>::dft_md_two_phase_worker(Operands<T> plane, Team gang) {
   if (gang.size == 1) {
-    run(plan_.all_rows, plane.in, plane.out);
-    run(plan_.all_columns, plane.out);
+    run_(plan_.all_rows, plane.in, plane.out);
+    run_(plan_.all_columns, plane.out);
     return;
   }
   const Dimension& across = d_.norm_dims[1];
   const Share rows = gang.share(across.length);
   for (Index i = rows.begin; i < rows.end; ++i) {
-    run(plan_.one_row, plane.in + i * across.in_stride, plane.out + i * across.out_stride);
+    run_(plan_.one_row, plane.in + i * across.in_stride, plane.out + i * across.out_stride);
   }
   gang.barrier();
   const Share columns = gang.share(d_.norm_dims[0].length, column_group<T>);
   for (Index x = columns.begin; x < columns.end; x += column_group<T>) {
-    run(x + column_group<T> <= columns.end ? plan_.some_columns : plan_.last_columns, plane.out + x);
+    run_(x + column_group<T> <= columns.end ? plan_.some_columns : plan_.last_columns, plane.out + x);
   }
 }
 
@@ -112,43 +115,49 @@ void Passes<T>::planes(Share numbers, Team gang) {
   for (Index p = numbers.begin; p < numbers.end; ++p) dft_md_two_phase_worker(locate(p, 1), gang);
 }
 
-/// A full block stays interleaved if there is a child for that. Other vectors are laid one after another, with a cache
-/// line between them.
+/// A full block stays interleaved if there is a child for that. Other vectors are laid one after another.
 template <class T>
-void Passes<T>::line(Int axis, T* first, Share positions) {
+void transform_line(ChildRunner& run, const LineChildren& children, Index n, Strided<const T> from, Strided<T> to,
+                    Share positions, T* buffer) {
   constexpr Index width = line_block<T>;
-  const LineChildren& children = plan_.outer[axis - 2];
-  const Index n = d_.norm_dims[axis].length;
-  const Index stride = d_.norm_dims[axis].out_stride;
-  const Index padded = n + column_group<T>;
-  StackArea stack;
-  const WorkArray<T> stage(stack, CheckedSize(padded) * width);
-  if (!stage) status_ = status_no_memory;
-  T* const buffer = stage.data();
-
-  for (Index x = positions.begin; x < positions.end && status_ == status_ok; x += width) {
+  const Index padded = padded_length<T>(n);
+  for (Index x = positions.begin; x < positions.end && run.ok(); x += width) {
     const Index count = std::min(width, positions.end - x);
     if (count == width && children.block) {
-      trans::dft_gather(width, n, buffer, width, first + x, 1, stride);
+      trans::dft_gather(width, n, buffer, width, from.data + x, 1, from.step);
       run(children.block, buffer);
-      trans::dft_scatter(width, n, buffer, width, first + x, 1, stride);
+      trans::dft_scatter(width, n, buffer, width, to.data + x, 1, to.step);
     } else {
-      trans::dft_gather(n, count, buffer, padded, first + x, stride, 1);
+      trans::dft_gather(n, count, buffer, padded, from.data + x, from.step, 1);
       for (Index v = 0; v < count; ++v) run(children.single, buffer + v * padded);
-      trans::dft_scatter(n, count, buffer, padded, first + x, stride, 1);
+      trans::dft_scatter(n, count, buffer, padded, to.data + x, to.step, 1);
     }
   }
 }
 
 template <class T>
+void Passes<T>::line(Int axis, T* first, Share positions) {
+  const Index n = d_.norm_dims[axis].length;
+  const Index stride = d_.norm_dims[axis].out_stride;
+  StackArea stack;
+  const WorkArray<T> stage(stack, CheckedSize(padded_length<T>(n)) * line_block<T>);
+  if (!stage) run_.status = status_no_memory;
+  transform_line<T>(run_, plan_.outer[axis - 2], n, {first, stride}, {first, stride}, positions, stage.data());
+}
+
+template <class T>
 void Passes<T>::lines(Int axis, Share numbers, Share positions) {
-  for (Index q = numbers.begin; q < numbers.end && status_ == status_ok; ++q) {
+  for (Index q = numbers.begin; q < numbers.end && run_.ok(); ++q) {
     line(axis, locate(q, axis).out, positions);
   }
 }
 
 template Int build_separable_plan<ComplexF>(SeparablePlan&, const Descriptor&);
 template Int build_separable_plan<ComplexD>(SeparablePlan&, const Descriptor&);
+template void transform_line(ChildRunner&, const LineChildren&, Index, Strided<const ComplexF>, Strided<ComplexF>,
+                             Share, ComplexF*);
+template void transform_line(ChildRunner&, const LineChildren&, Index, Strided<const ComplexD>, Strided<ComplexD>,
+                             Share, ComplexD*);
 template class Passes<ComplexF>;
 template class Passes<ComplexD>;
 

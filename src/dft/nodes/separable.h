@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "common/views.h"
 #include "dft/nodes/child.h"
 #include "dft/nodes/teams.h"
 
@@ -25,6 +26,32 @@ struct LineChildren {
   Child single;
   Child block;  ///< On a `line_block` of interleaved vectors; none if the length has no mixed-radix plan.
 };
+
+/// How far apart a buffer keeps whole vectors of n points: there is a cache line between them.
+template <class T>
+constexpr Index padded_length(Index n) {
+  return n + column_group<T>;
+}
+
+/// Transforms the vectors of n points that start at those positions of `from` into the same positions of `to`, through
+/// a buffer for a `line_block` of padded vectors. The views give the stride within a vector.
+template <class T>
+void transform_line(ChildRunner& run, const LineChildren& children, Index n, Strided<const T> from, Strided<T> to,
+                    Share positions, T* buffer);
+
+/// The cache that so many threads have among them, or 0 if that is unknown. `max_threads` threads share one.
+inline std::int64_t cache_of_threads(const Descriptor& d, Int cache_bytes, Int threads) {
+  return cache_bytes == 0 ? 0 : wide_product(ceil_div(threads, d.services->max_threads()), cache_bytes);
+}
+
+/// The planes of a thread, and the gang with which it shares each of them.
+struct PlaneShare {
+  Share planes;
+  Team gang;
+};
+
+/// Threads share a plane when there are too few planes, or when those in work would not fit in the crew's cache.
+PlaneShare deal_planes(Team crew, TeamRecord* gang_records, Index planes, std::int64_t plane_bytes, std::int64_t cache);
 
 /// Only the children of the last dimension scale.
 struct SeparablePlan {
@@ -46,7 +73,7 @@ template <class T>
 class Passes {
  public:
   Passes(const Descriptor& d, const Call& call)
-      : d_(d), plan_(plan_of<SeparablePlan>(d)), direction_(call.direction), data_(operands_by_pointers<T>(d, call)) {}
+      : d_(d), plan_(plan_of<SeparablePlan>(d)), run_{call.direction}, data_(operands_by_pointers<T>(d, call)) {}
 
   /// All members of the gang must be given the same planes.
   void planes(Share numbers, Team gang = {});
@@ -56,19 +83,17 @@ class Passes {
   /// Only the vectors at those positions of dimension 0.
   void lines(Int axis, Share numbers, Share positions);
 
-  Int status() const { return status_; }
+  Int status() const { return run_.status; }
 
  private:
   Operands<T> locate(Index number, Int axis) const;
   void dft_md_two_phase_worker(Operands<T> plane, Team gang);
   void line(Int axis, T* first, Share positions);
-  void run(const Child& child, const T* in, T* out = nullptr);
 
   const Descriptor& d_;
   const SeparablePlan& plan_;
-  Direction direction_;
+  ChildRunner run_;
   Operands<T> data_;
-  Int status_ = status_ok;
 };
 
 }  // namespace ryn::dft

@@ -20,6 +20,53 @@ struct Side {
 
 inline Side side_by_side(Int stride, Int offset = 0) { return {{stride}, 1, offset}; }
 
+/// With all strides and the distance filled in.
+inline Side completed(Side side, const std::vector<Int>& lengths) {
+  if (side.strides.empty()) side.strides = {1};
+  for (std::size_t k = side.strides.size(); k < lengths.size(); ++k) {
+    side.strides.push_back(dft::wrapping_product(side.strides.back(), lengths[k - 1]));
+  }
+  if (side.distance == 0) side.distance = dft::wrapping_product(side.strides.back(), lengths.back());
+  return side;
+}
+
+inline std::vector<Int> with_offset(Side side) {
+  side.strides.insert(side.strides.begin(), side.offset);
+  return side.strides;
+}
+
+/// Where the elements of a batch lie, in the order of a dense one.
+inline std::vector<Index> places(const Side& side, const std::vector<Int>& lengths, Index count) {
+  for (const Int n : lengths) count *= n;
+  std::vector<Index> result(count, side.offset);
+  for (Index i = 0; i < count; ++i) {
+    Index rest = i;
+    for (std::size_t k = 0; k < lengths.size(); rest /= lengths[k++]) result[i] += rest % lengths[k] * side.strides[k];
+    result[i] += rest * side.distance;
+  }
+  return result;
+}
+
+/// The transforms of a dense batch by their definition, dimension by dimension. Zeros cost nothing.
+inline std::vector<Wide> separable_dft(std::vector<Wide> x, const std::vector<Int>& lengths, int sign) {
+  Index stride = 1;
+  for (const Index n : lengths) {
+    std::vector<Wide> roots(n);
+    for (Index j = 0; j < n; ++j) roots[j] = root_of_unity(sign * j, n);
+    std::vector<Wide> y(x.size());
+    for (Index i = 0; i < std::ssize(x); ++i) {
+      if (x[i] == Wide{}) continue;
+      const Index j = i / stride % n;
+      Wide* const vector = &y[i - j * stride];
+      for (Index k = 0, power = 0; k < n; ++k, power += power + j < n ? j : j - n)
+        vector[k * stride] += x[i] * roots[power];
+    }
+    x = y;
+    stride *= n;
+  }
+  return x;
+}
+
 struct Shape {
   std::vector<Int> lengths;
   Int count = 1;
@@ -46,8 +93,8 @@ class Problem {
   explicit Problem(const Shape& shape) : shape_(shape), descriptor_(create_descriptor<Complex<R>>(shape.lengths)) {
     standin::settings().threads = shape.threads;
     for (const Int n : shape.lengths) points_ *= n;
-    in_ = completed(shape.in);
-    out_ = completed(shape.out.value_or(shape.in));
+    in_ = completed(shape.in, shape.lengths);
+    out_ = completed(shape.out.value_or(shape.in), shape.lengths);
     dft::Descriptor& d = *descriptor_;
     set_strides(d, with_offset(in_), with_offset(out_));
     set_batch(d, shape.count, in_.distance, out_.distance);
@@ -65,8 +112,8 @@ class Problem {
 
   /// The transforms of fixed random data, densely, or the status. Fails the test if anything else is changed.
   Int compute(dft::Direction direction, std::vector<Complex<R>>* results = nullptr, void* workspace = nullptr) const {
-    Array in(places(in_), shape_.split);
-    Array separate(shape_.out ? places(out_) : std::vector<Index>{}, shape_.split);
+    Array in(places(in_, shape_.lengths, shape_.count), shape_.split);
+    Array separate(shape_.out ? places(out_, shape_.lengths, shape_.count) : std::vector<Index>{}, shape_.split);
     Array& out = shape_.out ? separate : in;
     in.write(signal());
     void* data[4] = {};
@@ -141,52 +188,11 @@ class Problem {
     Guarded<R> reals_;
   };
 
-  Side completed(Side side) const {
-    if (side.strides.empty()) side.strides = {1};
-    for (std::size_t k = side.strides.size(); k < shape_.lengths.size(); ++k) {
-      side.strides.push_back(dft::wrapping_product(side.strides.back(), shape_.lengths[k - 1]));
-    }
-    if (side.distance == 0) side.distance = dft::wrapping_product(side.strides.back(), shape_.lengths.back());
-    return side;
-  }
-
-  static std::vector<Int> with_offset(Side side) {
-    side.strides.insert(side.strides.begin(), side.offset);
-    return side.strides;
-  }
-
-  std::vector<Index> places(const Side& side) const {
-    std::vector<Index> result(points_ * shape_.count, side.offset);
-    for (Index i = 0; i < std::ssize(result); ++i) {
-      Index rest = i;
-      for (std::size_t k = 0; k < shape_.lengths.size(); rest /= shape_.lengths[k++]) {
-        result[i] += rest % shape_.lengths[k] * side.strides[k];
-      }
-      result[i] += rest * side.distance;
-    }
-    return result;
-  }
-
   std::vector<Complex<R>> signal() const { return Random().uniform<Complex<R>>(points_ * shape_.count); }
 
-  /// Dimension by dimension, in wide precision.
   std::vector<Wide> definition(dft::Direction direction) const {
-    std::vector<Wide> x = widened(signal());
-    Index stride = 1;
-    for (const Index n : shape_.lengths) {
-      std::vector<Wide> roots(n);
-      for (Index j = 0; j < n; ++j) roots[j] = root_of_unity(direction == dft::Direction::forward ? -j : j, n);
-      std::vector<Wide> y(x.size());
-      for (Index i = 0; i < std::ssize(x); ++i) {
-        const Index k = i / stride % n;
-        const Wide* const vector = &x[i - k * stride];
-        for (Index j = 0, power = 0; j < n; ++j, power += power + k < n ? k : k - n) {
-          y[i] += vector[j * stride] * roots[power];
-        }
-      }
-      x = y;
-      stride *= n;
-    }
+    std::vector<Wide> x =
+        separable_dft(widened(signal()), shape_.lengths, direction == dft::Direction::forward ? -1 : 1);
     for (Wide& value : x) value *= dft::scale_of(**this, direction);
     return x;
   }

@@ -1,6 +1,7 @@
 // The one-dimensional nodes for interleaved data.
 #include "dft/nodes/complex_problem.h"
 #include "dft/nodes/mixed_radix.h"
+#include "dft/nodes/real_nodes.h"
 
 namespace ryn::test {
 namespace {
