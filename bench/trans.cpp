@@ -34,6 +34,10 @@ const Suite suite([] {
     transposition("domatcopy T scaled", ryn_trans_avx_ryn_domatcopy, n, 2.0, 0);
     transposition("somatcopy T", ryn_trans_avx_ryn_somatcopy, n, 1.0F, 0);
   }
+  // One row into one column of a dense matrix: a plain copy.
+  out_of_place<double>("domatcopy T 1 x 65536", 65536, 0, [](const double* a, double* b) {
+    ryn_trans_avx_ryn_domatcopy('R', 'T', 1, 65536, 1.0, a, 65536, b, 1);
+  });
   in_place("dimatcopy T 256", 256, 256, 0);
   in_place("dimatcopy T 4000", 4000, 4000, 0.4);
   in_place("dimatcopy T 300 x 200", 300, 200, 0);

@@ -67,7 +67,9 @@ void transpose_by_halving(Extent extent, StridedMatrix<const T> a, StridedMatrix
 template <class T>
 void omatcopy2_t(Extent extent, StridedMatrix<const T> a, StridedMatrix<T> b) {
   if (a.stride != 1 || b.stride != 1 || a.ld == 0) return transpose_by_halving(extent, a, b, Move{});
-  if (extent.rows == 1 || extent.cols == 1) return transpose_by_elements(extent, a, b, Move{});
+  // A single line is a vector copy; with a unit leading dimension on the other side, a contiguous one.
+  if (extent.cols == 1) return map_vector<T>(extent.rows, a.column(0), b.row(0), Move{});
+  if (extent.rows == 1) return map_vector<T>(extent.cols, a.row(0), b.column(0), Move{});
 
   // The span, not the extent, tells the size of the whole when this is one thread's part of it.
   const bool large = bytes_of<T>(a.ld, b.ld).value() > cached_bytes && extent.cols >= streaming_columns;

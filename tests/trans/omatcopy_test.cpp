@@ -87,6 +87,13 @@ TYPED_TEST(Omatcopy, MultipliesByOneOnlyWhereItIsNoPlainMove) {
     this->sequential('R', c.op, n, n, conj(one<T>), a.data(), in_a.ld, c.stride, b.data(), n, 1);
     EXPECT_EQ(a.count_in(b), c.moves ? n * n : 0) << describe(c.op, c.padding, c.stride);
   }
+  // A single row or column is transposed by a path of its own.
+  for (const auto& [rows, cols] : {std::pair<Index, Index>{1, n}, {n, 1}}) {
+    const SignallingNans<T> a(n);
+    const Guarded<T> b(n);
+    this->sequential('R', 'T', rows, cols, conj(one<T>), a.data(), cols, 1, b.data(), rows, 1);
+    EXPECT_EQ(a.count_in(b), n) << describe(rows, cols);
+  }
 }
 
 TYPED_TEST(Omatcopy, AZeroFactorKeepsNans) {
