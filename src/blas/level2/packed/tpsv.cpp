@@ -1,0 +1,223 @@
+// tpsv: x := op(A)^-1 * x in place for a packed triangular A. There is one path, which tests no address. Four columns
+// go together: without a transposition, each solved block is removed from the rows still unsolved in one pass; with
+// one, each of the four columns first subtracts the solved rows far from it in a vector of partial sums. The columns
+// left over go one at a time, at the end of the sweep without a transposition and at its start with one. The double
+// complex routine takes every column alone when the increment is not 1.
+#include "blas/level2/packed/triangular.h"
+#include "common/quotient.h"
+#include "ryn/level2_packed.h"
+
+namespace ryn::blas::level2 {
+namespace {
+
+/// s / d by a true division, or for complex data through the next wider format with no reciprocal and no scaling.
+template <class T>
+T divided(T s, T d) {
+  if constexpr (is_complex<T>) {
+    return quotient_by_divisions(s, d);
+  } else {
+    return s / d;
+  }
+}
+
+template <class T, class X>
+struct Solver : PackedOperator<T, X> {
+  using PackedOperator<T, X>::contiguous;
+  using PackedOperator<T, X>::a;
+  using PackedOperator<T, X>::x;
+
+  /// The solved value of row j from what is left of its right-hand side.
+  T solved(Index j, T s) const { return this->diag == Diag::unit ? s : divided(s, this->at(j, j)); }
+
+  /// x[i] -= A(i, j) * x[j] for the rows of a run and the solved columns from j on.
+  template <int W>
+  void remove_columns(Run rows, Index j) const {
+    const Multiples<T, W> multiples{array_of<W>([&](auto k) { return a.column(j + k); }), elements_of<W>(x, j)};
+    add_columns<Sign::minus>(Layout::by_position, rows, multiples, x);
+  }
+
+  /// The rows beside column j, or the block from it, that a solve without a transposition has still to reach.
+  Run unsolved(Index j, int width) const { return this->upper() ? Run{0, j} : Run{j + width, a.n}; }
+};
+
+/// The routines of three types, and of the fourth with unit steps.
+template <class T, class X>
+struct BlockedSolve : Solver<T, X> {
+  using Solver<T, X>::contiguous;
+  using Solver<T, X>::a;
+  using Solver<T, X>::x;
+
+  void block(Index c) const { this->op == Op::none ? solve_block(c) : dot_block(c); }
+  void single(Index j) const { this->op == Op::none ? solve_single(j) : dot_single(j); }
+
+  void solve_single(Index j) const {
+    x[j] = this->solved(j, x[j]);
+    this->template remove_columns<1>(this->unsolved(j, 1), j);
+  }
+
+  /// The block solves itself, each row subtracting the solved ones in a fixed order, and is then removed from the
+  /// rows beyond it.
+  void solve_block(Index c) const {
+    const auto term = [&](int r, int k) { return a(c + r, c + k) * x[c + k]; };
+    const auto solve = [&](int r, std::initializer_list<int> order) {
+      T s = x[c + r];
+      for (const int k : order) s = s - term(r, k);
+      x[c + r] = this->solved(c + r, s);
+    };
+    if (!this->upper()) {
+      solve(0, {});
+      solve(1, {0});
+      solve(2, {1, 0});
+      solve(3, {2, 1, 0});
+    } else if (contiguous) {
+      solve(3, {});
+      solve(2, {3});
+      solve(1, {3, 2});
+      solve(0, {3, 2, 1});
+    } else {
+      solve(3, {});
+      solve(2, {3});
+      solve(1, {2, 3});
+      solve(0, {2, 1, 3});
+    }
+    this->template remove_columns<4>(this->unsolved(c, 4), c);
+  }
+
+  /// The solved rows are subtracted from the far end of the column towards its diagonal.
+  void dot_single(Index j) const {
+    T s = x[j];
+    if (this->upper()) {
+      for (Index i = 0; i < j; ++i) s = s - this->at(i, j) * x[i];
+    } else {
+      for (Index i = a.n - 1; i > j; --i) s = s - this->at(i, j) * x[i];
+    }
+    x[j] = this->solved(j, s);
+  }
+
+  void dot_block(Index c) const {
+    const auto columns = this->columns(c);
+    const auto seeds = elements_of<4>(x, c);
+    const auto finish = [&](int k, std::initializer_list<int> order, T s) {
+      for (const int q : order) s = s - this->at(c + q, c + k) * x[c + q];
+      x[c + k] = this->solved(c + k, s);
+    };
+    with_flag(this->conjugated(), [&](auto conjugate) {
+      constexpr bool conjugated = decltype(conjugate)::value;
+      if (this->upper()) {
+        const auto s = dot_columns<conjugated, Sign::minus, OneVector<T>>(Run{0, c}, columns, x, seeds);
+        finish(0, {}, s[0]);
+        finish(1, {0}, s[1]);
+        finish(2, {0, 1}, s[2]);
+        finish(3, {0, 1, 2}, s[3]);
+      } else {
+        const Index last = a.n - 1;
+        const auto downwards = array_of<4>([&](auto k) { return backwards_from(columns[k], last); });
+        const Run rows{0, last - (c + 3)};
+        const auto s =
+            dot_columns<conjugated, Sign::minus, OneVector<T>>(rows, downwards, backwards_from(x, last), seeds);
+        finish(3, {}, s[3]);
+        finish(2, {3}, s[2]);
+        finish(1, {3, 2}, s[1]);
+        finish(0, {3, 2, 1}, s[0]);
+      }
+    });
+  }
+};
+
+/// The double complex routine with any other step than 1: every column alone. A transposed column subtracts its rows
+/// in pairs, four pairs to a step in two running sums that take alternate pairs.
+template <class X>
+struct ColumnSolve : Solver<ComplexD, X> {
+  using T = ComplexD;
+  using Solver<T, X>::a;
+  using Solver<T, X>::x;
+
+  void run() const {
+    const bool forward = !acts_as_upper(a.uplo, this->op);
+    for (Index k = 0; k < a.n; ++k) {
+      const Index j = forward ? k : a.n - 1 - k;
+      this->op == Op::none ? solve_column(j) : dot_column(j);
+    }
+  }
+
+  void solve_column(Index j) const {
+    x[j] = this->solved(j, x[j]);
+    this->template remove_columns<1>(this->unsolved(j, 1), j);
+  }
+
+  void dot_column(Index j) const {
+    const bool upper = this->upper();
+    const Index count = upper ? j : a.n - 1 - j;
+    // The term of the row at position p, counted from the far end of the column.
+    const auto term = [&](Index p) {
+      const Index i = upper ? p : a.n - 1 - p;
+      return this->at(i, j) * x[i];
+    };
+    T s = x[j];
+    Index p = 0;
+    if (count >= 8) {
+      T other{};
+      for (; p + 8 <= count; p += 8) {
+        s = ((s - term(p)) - term(p + 1));
+        other = ((other - term(p + 2)) - term(p + 3));
+        s = ((s - term(p + 4)) - term(p + 5));
+        other = ((other - term(p + 6)) - term(p + 7));
+      }
+      s = s + other;
+    }
+    for (; p < count; ++p) s = s - term(p);
+    x[j] = this->solved(j, s);
+  }
+};
+
+template <class T, class X>
+void tpsv(PackedOperator<T, X> op) {
+  if constexpr (is_complex<T> && !is_single<T> && !std::is_pointer_v<X>) {
+    ColumnSolve<X>{op}.run();
+  } else {
+    const bool forward = !acts_as_upper(op.a.uplo, op.op);
+    visit_in_blocks(op.a.n, forward, op.op != Op::none, BlockedSolve<T, X>{op});
+  }
+}
+
+template <class T>
+void tpsv(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx) {
+  if (n <= 0) return;
+  Triangle triangle = triangle_of(uplo, trans, diag);
+  if (!is_complex<T> && triangle.op != Op::none) triangle.op = Op::transpose;
+  const PackedTriangle<const T> a{ap, n, triangle.uplo};
+  with_views(
+      [&](auto view) {
+        tpsv(PackedOperator<T, decltype(view)>{a, triangle.op, triangle.diag, view});
+      },
+      walk(x, n, incx));
+}
+
+}  // namespace
+}  // namespace ryn::blas::level2
+
+namespace ryn {
+
+namespace level2 = blas::level2;
+
+RYN_API void ryn_blas_avx_stpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const float* ap,
+                                float* x, const Int* incx) {
+  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
+}
+
+RYN_API void ryn_blas_avx_dtpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const double* ap,
+                                double* x, const Int* incx) {
+  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
+}
+
+RYN_API void ryn_blas_avx_ctpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexF* ap,
+                                ComplexF* x, const Int* incx) {
+  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
+}
+
+RYN_API void ryn_blas_avx_ztpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexD* ap,
+                                ComplexD* x, const Int* incx) {
+  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
+}
+
+}  // namespace ryn

@@ -1,0 +1,208 @@
+// spmv and hpmv: exact results, the orders of the real sums on both paths, and what is not read.
+#include "packed.h"
+
+namespace ryn::test {
+namespace {
+
+template <class T>
+constexpr auto spmv = by_type<T>(ryn_blas_avx_sspmv, ryn_blas_avx_dspmv, ryn_blas_avx_chpmv, ryn_blas_avx_zhpmv);
+
+template <class T>
+class PackedProduct : public ::testing::Test {};
+TYPED_TEST_SUITE(PackedProduct, AllTypes);
+
+TYPED_TEST(PackedProduct, IsExactOnIntegers) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {1, -2}, {-1, 1}, {3, 2}}, [&](Setting s) {
+    for (const Int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 23, 44}) {
+      const Dense half = small_matrix<T>(random, n, n);
+      const Dense dense = half + half.op('C');
+      const auto x = random.small<T>(n);
+      const T alpha = rounded<T>(Wide{2, -1});
+      for (const char uplo : {'U', 'l'}) {
+        for (const T beta : {T{}, rounded<T>(Wide{-3, 2}), one<T>}) {
+          auto ap = packed<T>(uplo, dense);
+          poison_imaginary_diagonal(uplo, n, ap);
+          const auto y = is_zero(beta) ? std::vector<T>(n, poison<T>()) : random.small<T>(n);
+          const Guarded<T> a(ap, s.matrix_offset);
+          const Guarded<T> ys(spread(y, s.incy), s.vector_offset);
+          spmv<T>(&uplo, &n, &alpha, a.data(), spread(x, s.incx).data(), &s.incx, &beta, ys.data(), &s.incy);
+          const auto expected = exact_product(alpha, dense, x, beta, is_zero(beta) ? std::vector<T>(n) : y);
+          EXPECT_TRUE(same_values(ys, spread(expected, s.incy))) << describe(n, uplo, wide(beta));
+        }
+      }
+    }
+  });
+}
+
+TYPED_TEST(PackedProduct, ReadsNothingWithoutAlpha) {
+  using T = TypeParam;
+  const Int n = 9;
+  const auto y = Random().small<T>(n);
+  for (const Int inc : {1, -2, 0}) {
+    for (const T beta : {one<T>, rounded<T>(Wide{2, 1}), T{}}) {
+      const Guarded<T> ys(spread(y, inc == 0 ? 1 : inc));
+      spmv<T>("U", &n, ptr(T{}), nullptr, nullptr, ptr(1), &beta, ys.data(), &inc);
+      auto expected = spread(y, inc == 0 ? 1 : inc);
+      if (inc == 0) {
+        Wide product = wide(expected[0]);
+        for (Index k = 0; k < n; ++k) product *= wide(beta);
+        expected[0] = is_zero(beta) ? T{} : rounded<T>(product);
+      } else {
+        for (Index i = 0; i < n; ++i) expected[place(i, n, inc)] = rounded<T>(wide(beta) * wide(y[i]));
+      }
+      EXPECT_TRUE(same_values(ys, expected)) << describe(inc, wide(beta));
+    }
+  }
+  spmv<T>("U", ptr(0), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TYPED_TEST(PackedProduct, SkipsNoZeroOfX) {
+  using T = TypeParam;
+  const Int n = 6;
+  for (const Int inc : {1, 2}) {
+    for (const char uplo : {'U', 'L'}) {
+      std::vector<T> ap(n * (n + 1) / 2, one<T>);
+      ap[packed_place(uplo, n, uplo == 'U' ? 1 : 4, 3)] = infinite<T>;
+      auto x = std::vector<T>(n, one<T>);
+      x[3] = T{};
+      const Guarded<T> y(spread(std::vector<T>(n), inc));
+      spmv<T>(&uplo, &n, &one<T>, ap.data(), spread(x, inc).data(), &inc, &one<T>, y.data(), &inc);
+      EXPECT_TRUE(is_nan(y[place(uplo == 'U' ? 1 : 4, n, inc)])) << describe(uplo, inc);
+    }
+  }
+}
+
+/// The real product with unit steps, term by term: pairs of columns whose vector steps start where y is aligned, or
+/// at the first row in the reproducible mode, and a lone last column in blocks of 16.
+template <class T>
+struct RealModel {
+  static constexpr Index w = lanes<T>;
+
+  char uplo;
+  Index n;
+  T alpha;
+  std::vector<T> ap;
+  std::vector<T> x;
+  std::vector<T> y;
+
+  T a(Index i, Index j) const { return in_triangle(uplo, i, j) ? ap[packed_place(uplo, n, i, j)] : T{}; }
+
+  /// The rows [begin, begin + count) of a pair or lone column: how many are peeled, and which go in vectors.
+  struct Rows {
+    Index begin;
+    Index count;
+    Index peel;
+    Index vector_end;
+  };
+
+  Rows rows(bool reproducible, const T* address, Index begin, Index count, Index step) const {
+    const Index peel = reproducible ? 0 : peel_of(address + begin, count, step);
+    return {begin, count, peel, peel + (count - peel) / w * w};
+  }
+
+  T sum(const Rows& r, const Stages& stages, Index j, T start) const {
+    return staged_sum(start, r.count, r.peel, stages, [&](Index k) { return a(r.begin + k, j) * x[r.begin + k]; });
+  }
+
+  void run(bool strided, bool reproducible, const T* address) {
+    if (strided) return run_strided();
+    const Stages one_vector{stage<T>(w)};
+    Index j = 0;
+    for (; j + 1 < n; j += 2) {
+      const T t = alpha * x[j];
+      const T u = alpha * x[j + 1];
+      if (uplo == 'U') {
+        const Rows r = rows(reproducible, address, 0, j, w);
+        for (Index i = 0; i < j; ++i) {
+          const bool vector = i >= r.peel && i < r.vector_end;
+          y[i] = vector ? (t * a(i, j) + y[i]) + u * a(i, j + 1) : (t * a(i, j) + u * a(i, j + 1)) + y[i];
+        }
+        const T s0 = sum(r, one_vector, j, T{});
+        const T s1 = sum(r, one_vector, j + 1, x[j] * a(j, j + 1));
+        y[j] = ((t * a(j, j) + y[j]) + u * a(j, j + 1)) + alpha * s0;
+        y[j + 1] = (u * a(j + 1, j + 1) + y[j + 1]) + alpha * s1;
+      } else {
+        y[j + 1] = (u * a(j + 1, j + 1) + t * a(j + 1, j)) + y[j + 1];
+        y[j] = t * a(j, j) + y[j];
+        const Rows r = rows(reproducible, address, j + 2, n - j - 2, w);
+        for (Index k = 0; k < r.count; ++k) {
+          const Index i = j + 2 + k;
+          const bool vector = k >= r.peel && k < r.vector_end;
+          y[i] = vector ? (u * a(i, j + 1) + y[i]) + t * a(i, j) : (u * a(i, j + 1) + t * a(i, j)) + y[i];
+        }
+        y[j + 1] = y[j + 1] + alpha * sum(r, one_vector, j + 1, T{});
+        y[j] = y[j] + alpha * sum(r, one_vector, j, x[j + 1] * a(j + 1, j));
+      }
+    }
+    if (j != n - 1) return;
+    const T t = alpha * x[j];
+    if (uplo == 'L') {
+      y[j] = t * a(j, j) + y[j];
+      return;
+    }
+    for (Index i = 0; i < j; ++i) y[i] = t * a(i, j) + y[i];
+    Rows r = rows(reproducible, address, 0, j, 16);
+    Stages stages{stage<T>(16, 2), stage<T>(w)};
+    if (reproducible && is_single<T>) stages.pop_back();
+    y[j] = (t * a(j, j) + y[j]) + alpha * sum(r, stages, j, T{});
+  }
+
+  T even_odd(Index begin, Index count, Index j) const {
+    if (count == 0) return T{};
+    if (count == 1) return T{} + a(begin, j) * x[begin];
+    T even = a(begin, j) * x[begin];
+    T odd = a(begin + 1, j) * x[begin + 1];
+    Index k = 2;
+    for (; k + 1 < count; k += 2) {
+      even = even + a(begin + k, j) * x[begin + k];
+      odd = odd + a(begin + k + 1, j) * x[begin + k + 1];
+    }
+    const T s = even + odd;
+    return k < count ? s + a(begin + k, j) * x[begin + k] : s;
+  }
+
+  void run_strided() {
+    for (Index j = 0; j < n; ++j) {
+      const T t = alpha * x[j];
+      if (uplo == 'U') {
+        for (Index i = 0; i < j; ++i) y[i] = t * a(i, j) + y[i];
+        y[j] = (t * a(j, j) + y[j]) + alpha * even_odd(0, j, j);
+      } else {
+        y[j] = t * a(j, j) + y[j];
+        for (Index i = j + 1; i < n; ++i) y[i] = t * a(i, j) + y[i];
+        y[j] = y[j] + alpha * even_odd(j + 1, n - j - 1, j);
+      }
+    }
+  }
+};
+
+template <class T>
+class RealPackedProduct : public ::testing::Test {};
+TYPED_TEST_SUITE(RealPackedProduct, RealTypes);
+
+TYPED_TEST(RealPackedProduct, KeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {1, 2}, {-1, -1}}, [&](Setting s) {
+    for (const char uplo : {'U', 'L'}) {
+      for (const Int n : {1, 6, 9, 19, 40, 57}) {
+        RealModel<T> model{uplo,
+                           n,
+                           random.uniform<T>(),
+                           random.uniform<T>(n * (n + 1) / 2),
+                           random.uniform<T>(n),
+                           random.uniform<T>(n)};
+        const Guarded<T> a(model.ap, s.matrix_offset);
+        const Guarded<T> y(spread(model.y, s.incy), s.vector_offset);
+        spmv<T>(&uplo, &n, &model.alpha, a.data(), spread(model.x, s.incx).data(), &s.incx, &one<T>, y.data(), &s.incy);
+        model.run(!s.unit(), s.reproducible, y.data());
+        EXPECT_TRUE(same_bits(y, spread(model.y, s.incy))) << describe(uplo, n);
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace ryn::test
