@@ -1,0 +1,122 @@
+// spr, spr2, hpr and hpr2 against loops over single elements, with each routine's grouping and its rule for zero
+// columns.
+#include "packed.h"
+
+namespace ryn::test {
+namespace {
+
+template <class T>
+constexpr auto spr = by_type<T>(ryn_blas_avx_sspr, ryn_blas_avx_dspr, ryn_blas_avx_chpr, ryn_blas_avx_zhpr);
+template <class T>
+constexpr auto spr2 = by_type<T>(ryn_blas_avx_sspr2, ryn_blas_avx_dspr2, ryn_blas_avx_chpr2, ryn_blas_avx_zhpr2);
+
+/// A packed triangle and two vectors. Columns 2, 7, 8 and 9 have zeros in both and column 12 in x alone; one infinity
+/// in x shows which columns are updated.
+template <class T>
+struct Operands {
+  static constexpr Int n = 41;
+
+  Operands(Random& random, char triangle)
+      : uplo(triangle),
+        alpha(random.uniform<T>()),
+        x(random.uniform<T>(n)),
+        y(random.uniform<T>(n)),
+        expected(random.uniform<T>(n * (n + 1) / 2)) {
+    for (const Index j : {2, 7, 8, 9}) x[j] = y[j] = T{};
+    x[12] = T{};
+    x[uplo == 'U' ? 0 : n - 3] = infinite<T>;
+    poison_imaginary_diagonal(uplo, n, expected);
+  }
+
+  T& at(Index i, Index j) { return expected[packed_place(uplo, n, i, j)]; }
+
+  /// Calls change(element, i, j) on the stored elements of the columns whose elements of `of` are not both zero, and
+  /// clears the imaginary part of every diagonal element.
+  template <class Change>
+  void model(const std::vector<T>& of, Change change) {
+    for (Index j = 0; j < n; ++j) {
+      if constexpr (is_complex<T>) at(j, j).im = 0;
+      if (is_zero(x[j]) && is_zero(of[j])) continue;
+      for (Index i = 0; i < n; ++i) {
+        if (in_triangle(uplo, i, j)) change(at(i, j), i, j);
+      }
+    }
+  }
+
+  char uplo;
+  T alpha;
+  std::vector<T> x;
+  std::vector<T> y;
+  std::vector<T> expected;
+};
+
+template <class T>
+class PackedUpdate : public ::testing::Test {};
+TYPED_TEST_SUITE(PackedUpdate, AllTypes);
+
+TYPED_TEST(PackedUpdate, RankOne) {
+  using T = TypeParam;
+  using R = RealOf<T>;
+  Random random;
+  for_each_setting<T>({{1, 1}, {-1, 1}, {3, 1}}, [&](Setting s) {
+    for (const char uplo : {'U', 'L'}) {
+      Operands<T> o(random, uplo);
+      const R alpha = real_part(o.alpha);
+      const Guarded<T> a(o.expected, s.matrix_offset);
+      spr<T>(&uplo, &o.n, &alpha, spread(o.x, s.incx).data(), &s.incx, a.data());
+      o.model(o.x, [&](T& element, Index i, Index j) {
+        if constexpr (is_complex<T>) {
+          const T factor = alpha * conj(o.x[j]);
+          element = i == j ? T{element.re + (o.x[j] * factor).re, 0} : element + o.x[i] * factor;
+        } else {
+          element = (alpha * o.x[j]) * o.x[i] + element;
+        }
+      });
+      EXPECT_TRUE(same_values(a, o.expected)) << uplo;
+    }
+  });
+}
+
+TYPED_TEST(PackedUpdate, RankTwo) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {1, -1}, {-2, 3}}, [&](Setting s) {
+    for (const char uplo : {'U', 'L'}) {
+      Operands<T> o(random, uplo);
+      const Guarded<T> a(o.expected, s.matrix_offset);
+      spr2<T>(&uplo, &o.n, &o.alpha, spread(o.x, s.incx).data(), &s.incx, spread(o.y, s.incy).data(), &s.incy,
+              a.data());
+      o.model(o.y, [&](T& element, Index i, Index j) {
+        const T t1 = o.alpha * conj(o.y[j]);
+        const T t2 = conj(o.alpha * o.x[j]);
+        if (is_complex<T> && i == j) {
+          element = from_real<T>((real_part(o.x[j] * t1) + real_part(element)) + real_part(o.y[j] * t2));
+        } else if (s.unit()) {
+          element = (element + o.x[i] * t1) + o.y[i] * t2;
+        } else {
+          element = (o.x[i] * t1 + o.y[i] * t2) + element;
+        }
+      });
+      EXPECT_TRUE(same_values(a, o.expected)) << uplo;
+    }
+  });
+}
+
+TYPED_TEST(PackedUpdate, TouchesNothingWithoutWork) {
+  using T = TypeParam;
+  Random random;
+  auto ap = random.uniform<T>(10);
+  poison_imaginary_diagonal('U', 4, ap);
+  const Guarded<T> a(ap);
+  for (const Int n : {0, 4}) {
+    const Int inc = 1;
+    spr<T>("U", &n, ptr(RealOf<T>{}), nullptr, &inc, a.data());
+    spr2<T>("U", &n, ptr(T{}), nullptr, &inc, nullptr, &inc, a.data());
+  }
+  spr<T>("L", ptr(0), nullptr, nullptr, nullptr, nullptr);
+  spr2<T>("L", ptr(0), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(same_bits(a, ap));
+}
+
+}  // namespace
+}  // namespace ryn::test
