@@ -15,11 +15,12 @@ constexpr auto tpsv = by_type<T>(ryn_blas_avx_stpsv, ryn_blas_avx_dtpsv, ryn_bla
 template <class T, class Diagonal>
 struct Triangle {
   Triangle(Random& random, char uplo, char diag, Index n, Diagonal diagonal)
-      : dense(Dense::generate(n, n, [&](Index i, Index j) {
-          if (!in_triangle(uplo, i, j)) return Wide{};
-          if (i == j) return diag == 'U' ? Wide{1} : wide(diagonal(random));
-          return wide(random.small<T>());
-        })),
+      : dense(Dense::generate(n, n,
+                              [&](Index i, Index j) {
+                                if (!in_triangle(uplo, i, j)) return Wide{};
+                                if (i == j) return diag == 'U' ? Wide{1} : wide(diagonal(random));
+                                return wide(random.small<T>());
+                              })),
         ap(packed<T>(uplo, dense)) {
     if (diag == 'U') {
       for (Index j = 0; j < n; ++j) ap[packed_place(uplo, n, j, j)] = poison<T>();
