@@ -204,5 +204,175 @@ TYPED_TEST(RealPackedProduct, KeepsItsOrders) {
   });
 }
 
+/// The Hermitian product term by term, in the groupings of each precision and kind of step.
+template <class T>
+struct HermitianModel {
+  char uplo;
+  Index n;
+  T alpha;
+  std::vector<T> ap;
+  std::vector<T> x;
+  std::vector<T> y;
+  bool unit;
+
+  T a(Index i, Index j) const { return ap[packed_place(uplo, n, i, j)]; }
+  RealOf<T> d(Index j) const { return a(j, j).re; }
+  T q(Index i, Index j) const { return conj(a(i, j)) * x[i]; }
+
+  /// The dot product of column j over `count` rows from `first` on, from `start`.
+  T dot(Index j, Index first, Index count, T start, const Stages& stages) const {
+    return staged_sum(start, count, 0, stages, [&](Index k) { return q(first + k, j); });
+  }
+
+  void run() {
+    if (!is_single<T> && uplo == 'L' && !unit) return lower_pairs();
+    const Index n4 = n / 4 * 4;
+    for (Index c = 0; c < n4; c += 4) {
+      const auto t = std::array{alpha * x[c], alpha * x[c + 1], alpha * x[c + 2], alpha * x[c + 3]};
+      uplo == 'U' ? upper_block(c, t) : lower_block(c, t);
+    }
+    for (Index j = n4; j < n; ++j) single(j);
+  }
+
+  void upper_block(Index c, const std::array<T, 4>& t) {
+    const auto A = [&](int r, int k) { return a(c + r, c + k); };
+    const auto Q = [&](int r, int k) { return q(c + r, c + k); };
+    const auto dt = [&](int k) { return d(c + k) * t[k]; };
+    for (Index i = 0; i < c; ++i) {
+      const auto P = [&](int k) { return t[k] * a(i, c + k); };
+      if (is_single<T>) {
+        y[i] = unit ? (((y[i] + P(0)) + P(1)) + P(2)) + P(3) : y[i] + (((P(0) + P(1)) + P(2)) + P(3));
+      } else {
+        y[i] = unit ? (((y[i] + P(1)) + P(0)) + P(2)) + P(3) : (((P(1) + P(0)) + P(2)) + P(3)) + y[i];
+      }
+    }
+    const Stages stages = unit ? Stages{stage<T>(lanes<T>)} : Stages{};
+    std::array<T, 4> s;
+    for (int k = 0; k < 4; ++k) s[k] = dot(c + k, 0, c, T{}, stages);
+    T& y0 = y[c];
+    T& y1 = y[c + 1];
+    T& y2 = y[c + 2];
+    T& y3 = y[c + 3];
+    if (is_single<T>) {
+      y0 = unit ? ((((y0 + t[1] * A(0, 1)) + t[2] * A(0, 2)) + t[3] * A(0, 3)) + dt(0)) + alpha * s[0]
+                : ((((y0 + dt(0)) + alpha * s[0]) + t[1] * A(0, 1)) + t[2] * A(0, 2)) + t[3] * A(0, 3);
+      y1 = (((y1 + dt(1)) + t[2] * A(1, 2)) + t[3] * A(1, 3)) + alpha * (s[1] + Q(0, 1));
+      y2 = ((y2 + dt(2)) + t[3] * A(2, 3)) + alpha * (unit ? (Q(1, 2) + Q(0, 2)) + s[2] : (s[2] + Q(1, 2)) + Q(0, 2));
+      y3 = (y3 + dt(3)) +
+           alpha * (unit ? ((Q(1, 3) + Q(2, 3)) + Q(0, 3)) + s[3] : ((Q(1, 3) + Q(2, 3)) + s[3]) + Q(0, 3));
+    } else {
+      y0 = unit ? ((((A(0, 1) * t[1] + y0) + A(0, 2) * t[2]) + A(0, 3) * t[3]) + alpha * s[0]) + dt(0)
+                : ((((alpha * s[0] + y0) + dt(0)) + A(0, 1) * t[1]) + A(0, 2) * t[2]) + A(0, 3) * t[3];
+      y1 = (((dt(1) + y1) + A(1, 2) * t[2]) + A(1, 3) * t[3]) + alpha * (Q(0, 1) + s[1]);
+      y2 = ((dt(2) + y2) + A(2, 3) * t[3]) + alpha * (unit ? (Q(1, 2) + Q(0, 2)) + s[2] : (Q(1, 2) + s[2]) + Q(0, 2));
+      y3 = (dt(3) + y3) +
+           alpha * (unit ? ((Q(1, 3) + Q(2, 3)) + Q(0, 3)) + s[3] : ((Q(1, 3) + Q(2, 3)) + s[3]) + Q(0, 3));
+    }
+  }
+
+  void lower_block(Index c, const std::array<T, 4>& t) {
+    const auto A = [&](int r, int k) { return a(c + r, c + k); };
+    const auto Q = [&](int r, int k) { return q(c + r, c + k); };
+    const auto dt = [&](int k) { return d(c + k) * t[k]; };
+    T& y0 = y[c];
+    T& y1 = y[c + 1];
+    T& y2 = y[c + 2];
+    T& y3 = y[c + 3];
+    if (is_single<T>) {
+      y0 = y0 + dt(0);
+      y1 = unit ? (t[0] * A(1, 0) + dt(1)) + y1 : (y1 + t[0] * A(1, 0)) + dt(1);
+      y2 = unit ? ((t[0] * A(2, 0) + t[1] * A(2, 1)) + dt(2)) + y2 : ((y2 + t[0] * A(2, 0)) + t[1] * A(2, 1)) + dt(2);
+      y3 = unit ? (((t[0] * A(3, 0) + t[1] * A(3, 1)) + t[2] * A(3, 2)) + dt(3)) + y3
+                : (((y3 + t[0] * A(3, 0)) + t[1] * A(3, 1)) + t[2] * A(3, 2)) + dt(3);
+    } else {
+      y0 = dt(0) + y0;
+      y1 = (dt(1) + A(1, 0) * t[0]) + y1;
+      y2 = ((A(2, 1) * t[1] + A(2, 0) * t[0]) + dt(2)) + y2;
+      y3 = (((A(3, 1) * t[1] + A(3, 0) * t[0]) + A(3, 2) * t[2]) + dt(3)) + y3;
+    }
+    const Index m = n - c - 4;
+    const Index in_vectors = unit ? m / lanes<T> * lanes<T> : 0;
+    for (Index k = 0; k < m; ++k) {
+      const Index i = c + 4 + k;
+      const auto P = [&](int l) { return t[l] * a(i, c + l); };
+      if (is_single<T>) {
+        y[i] =
+            unit && k >= in_vectors ? y[i] + (((P(0) + P(1)) + P(2)) + P(3)) : (((y[i] + P(0)) + P(1)) + P(2)) + P(3);
+      } else {
+        y[i] = k < in_vectors ? (((y[i] + P(1)) + P(0)) + P(2)) + P(3) : (((P(1) + P(0)) + P(2)) + P(3)) + y[i];
+      }
+    }
+    const std::array seeds = {(Q(1, 0) + Q(2, 0)) + Q(3, 0), Q(2, 1) + Q(3, 1), Q(3, 2), T{}};
+    const Stages stages = unit ? Stages{stage<T>(lanes<T>)} : Stages{};
+    for (int k = 0; k < 4; ++k) y[c + k] = y[c + k] + alpha * dot(c + k, c + 4, m, seeds[k], stages);
+  }
+
+  void single(Index j) {
+    const T t = alpha * x[j];
+    const bool upper = uplo == 'U';
+    if (!upper) y[j] = is_single<T> ? y[j] + d(j) * t : d(j) * t + y[j];
+    const Index first = upper ? 0 : j + 1;
+    const Index count = upper ? j : n - j - 1;
+    for (Index i = first; i < first + count; ++i) y[i] = is_single<T> ? y[i] + t * a(i, j) : a(i, j) * t + y[i];
+    Stages stages;
+    if (unit) stages = {is_single<T> ? stage<T>(8, 2) : stage<T>(4, 2)};
+    const T s = dot(j, first, count, T{}, stages);
+    if (!upper) {
+      y[j] = y[j] + alpha * s;
+    } else {
+      y[j] = is_single<T> ? (y[j] + d(j) * t) + alpha * s : (alpha * s + y[j]) + d(j) * t;
+    }
+  }
+
+  void lower_pairs() {
+    Index j = 0;
+    for (; j + 1 < n; j += 2) {
+      const T t0 = alpha * x[j];
+      const T t1 = alpha * x[j + 1];
+      T s0 = q(j + 1, j);
+      T s1{};
+      y[j] = d(j) * t0 + y[j];
+      y[j + 1] = (d(j + 1) * t1 + a(j + 1, j) * t0) + y[j + 1];
+      for (Index i = j + 2; i < n; ++i) {
+        s1 = s1 + q(i, j + 1);
+        s0 = s0 + q(i, j);
+        y[i] = (a(i, j + 1) * t1 + a(i, j) * t0) + y[i];
+      }
+      y[j + 1] = y[j + 1] + alpha * s1;
+      y[j] = y[j] + alpha * s0;
+    }
+    if (j == n - 1) y[j] = d(j) * (alpha * x[j]) + y[j];
+  }
+};
+
+template <class T>
+class HermitianPackedProduct : public ::testing::Test {};
+TYPED_TEST_SUITE(HermitianPackedProduct, ComplexTypes);
+
+TYPED_TEST(HermitianPackedProduct, KeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for (const auto& [incx, incy] : {std::pair{1, 1}, {1, 2}, {-1, -1}}) {
+    for (const std::size_t offset : {0, 8, 16}) {
+      for (const char uplo : {'U', 'L'}) {
+        for (const Int n : {1, 3, 5, 6, 7, 8, 13, 19, 26}) {
+          HermitianModel<T> model{uplo,
+                                  n,
+                                  random.uniform<T>(),
+                                  random.uniform<T>(n * (n + 1) / 2),
+                                  random.uniform<T>(n),
+                                  random.uniform<T>(n),
+                                  incx == 1 && incy == 1};
+          const Guarded<T> a(model.ap, offset);
+          const Guarded<T> y(spread(model.y, incy), offset);
+          spmv<T>(&uplo, &n, &model.alpha, a.data(), spread(model.x, incx).data(), &incx, &one<T>, y.data(), &incy);
+          model.run();
+          EXPECT_TRUE(same_bits(y, spread(model.y, incy))) << describe(incx, incy, offset, uplo, n);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ryn::test

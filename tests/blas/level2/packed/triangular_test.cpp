@@ -1,5 +1,7 @@
 // tpmv and tpsv: exact results for every option and increment, solves that undo products, and the division of the
 // complex solves.
+#include <functional>
+
 #include "packed.h"
 
 namespace ryn::test {
@@ -117,6 +119,338 @@ TYPED_TEST(PackedTriangular, TouchesNothingWithoutElements) {
     tpsv<T>("L", "T", "U", &n, nullptr, x.data(), nullptr);
   }
   EXPECT_TRUE(same_bits(x, std::vector<T>(3, one<T>)));
+}
+
+/// The triangular product and solve term by term, in the orders of each type and kind of step.
+template <class T>
+struct TriangularModel {
+  static constexpr bool single_complex = is_complex<T> && is_single<T>;
+  static constexpr bool double_complex = is_complex<T> && !is_single<T>;
+
+  char uplo;
+  char trans;
+  char diag;
+  Index n;
+  std::vector<T> ap;
+  std::vector<T> x;
+  bool contiguous;
+
+  bool upper() const { return uplo == 'U'; }
+  bool plain() const { return trans == 'N'; }
+  T a(Index i, Index j) const {
+    const T value = ap[packed_place(uplo, n, i, j)];
+    return is_complex<T> && trans != 'N' && trans != 'T' ? conj(value) : value;
+  }
+  T d(Index j, T v) const { return diag == 'U' ? v : a(j, j) * v; }
+
+  /// The dot product of column j over the positions [0, count) from `start`, `row(p)` being the row at position p:
+  /// whole vectors of rows in lanes that are folded by halves, then the rest one by one.
+  template <class Row>
+  T lanes_of_rows(Index j, Index count, T start, Row row, bool subtract, Index width = lanes<T>) const {
+    return staged_sum(start, count, 0, {stage<T>(width)}, [&](Index p) {
+      const T term = a(row(p), j) * x[row(p)];
+      return subtract ? -term : term;
+    });
+  }
+
+  template <class Visit>
+  void visit(bool forward, bool singles_first, Visit block, Visit single) {
+    const Index left = n % 4;
+    std::vector<std::pair<bool, Index>> steps;
+    if (forward) {
+      if (singles_first) {
+        for (Index j = 0; j < left; ++j) steps.push_back({false, j});
+      }
+      for (Index c = singles_first ? left : 0; c + 4 <= n; c += 4) steps.push_back({true, c});
+      if (!singles_first) {
+        for (Index j = n - left; j < n; ++j) steps.push_back({false, j});
+      }
+    } else {
+      if (singles_first) {
+        for (Index j = n - 1; j >= n - left; --j) steps.push_back({false, j});
+      }
+      for (Index c = (singles_first ? n - left : n) - 4; c >= 0; c -= 4) steps.push_back({true, c});
+      if (!singles_first) {
+        for (Index j = left - 1; j >= 0; --j) steps.push_back({false, j});
+      }
+    }
+    for (const auto& [is_block, j] : steps) is_block ? block(j) : single(j);
+  }
+
+  void multiply() {
+    const bool forward = upper() == plain();
+    if (single_complex && plain() && upper() && !contiguous) {
+      const Index n4 = n / 4 * 4;
+      for (Index j = 0; j < n4; j += 2) multiply_pair(j);
+      for (Index j = n4; j < n; ++j) multiply_single(j);
+      return;
+    }
+    using Step = std::function<void(Index)>;
+    visit<Step>(
+        forward, false, [&](Index c) { plain() ? multiply_block(c) : dot_block(c); },
+        [&](Index j) { plain() ? multiply_single(j) : dot_single(j); });
+  }
+
+  void multiply_pair(Index j) {
+    const T v0 = x[j];
+    const T v1 = x[j + 1];
+    for (Index i = 0; i < j; ++i) x[i] = (a(i, j) * v0 + a(i, j + 1) * v1) + x[i];
+    x[j] = d(j, v0) + a(j, j + 1) * v1;
+    x[j + 1] = d(j + 1, v1);
+  }
+
+  void multiply_rows(Index c, Index first, Index end, const std::array<T, 4>& v) {
+    for (Index i = first; i < end; ++i) {
+      x[i] = (((a(i, c) * v[0] + a(i, c + 1) * v[1]) + a(i, c + 2) * v[2]) + a(i, c + 3) * v[3]) + x[i];
+    }
+  }
+
+  void multiply_block(Index c) {
+    const std::array v = {x[c], x[c + 1], x[c + 2], x[c + 3]};
+    const auto p = [&](int r, int k) { return a(c + r, c + k) * v[k]; };
+    const auto dk = [&](int k) { return d(c + k, v[k]); };
+    if (upper()) {
+      multiply_rows(c, 0, c, v);
+      if (double_complex) {
+        for (int k = 0; k < 4; ++k) {
+          T sum = dk(k);
+          for (int l = k + 1; l < 4; ++l) sum = sum + p(k, l);
+          x[c + k] = sum;
+        }
+        return;
+      }
+      x[c] = contiguous || is_complex<T> ? ((p(0, 1) + p(0, 2)) + p(0, 3)) + dk(0)
+                                         : ((dk(0) + p(0, 1)) + p(0, 2)) + p(0, 3);
+      x[c + 1] = (dk(1) + p(1, 2)) + p(1, 3);
+      x[c + 2] = dk(2) + p(2, 3);
+      x[c + 3] = dk(3);
+    } else {
+      if (!is_complex<T>) multiply_rows(c, c + 4, n, v);
+      for (int k = 0; k < 4; ++k) {
+        T sum = k == 0 ? dk(0) : p(k, 0);
+        for (int l = 1; l <= k; ++l) sum = sum + (l == k ? dk(k) : p(k, l));
+        x[c + k] = sum;
+      }
+      if (is_complex<T>) multiply_rows(c, c + 4, n, v);
+    }
+  }
+
+  void multiply_single(Index j) {
+    const T t = x[j];
+    const bool diagonal_first = is_complex<T> && !upper();
+    if (diagonal_first) x[j] = d(j, t);
+    for (Index i = upper() ? 0 : j + 1; i < (upper() ? j : n); ++i) x[i] = x[i] + t * a(i, j);
+    if (!diagonal_first) x[j] = d(j, t);
+  }
+
+  void dot_block(Index c) {
+    const std::array v = {x[c], x[c + 1], x[c + 2], x[c + 3]};
+    const auto p = [&](int q, int k) { return a(c + q, c + k) * v[q]; };
+    const auto dk = [&](int k) { return d(c + k, v[k]); };
+    const bool unit = diag == 'U';
+    std::array<T, 4> seeds{};
+    if (double_complex) {
+      for (int k = 0; k < 4; ++k) {
+        const int first = upper() ? 0 : k;
+        const int last = upper() ? k : 3;
+        T sum = first == k ? dk(k) : p(first, k);
+        for (int l = first + 1; l <= last; ++l) sum = sum + (l == k ? dk(k) : p(l, k));
+        seeds[k] = sum;
+      }
+    } else if (!upper()) {
+      seeds = {((dk(0) + p(1, 0)) + p(2, 0)) + p(3, 0), (dk(1) + p(2, 1)) + p(3, 1), dk(2) + p(3, 2), dk(3)};
+    } else if (single_complex || !contiguous) {
+      const bool diagonal_last = !unit && (single_complex || !contiguous);
+      seeds[0] = dk(0);
+      seeds[1] = single_complex && diagonal_last ? p(0, 1) + dk(1) : dk(1) + p(0, 1);
+      seeds[2] = diagonal_last ? (p(0, 2) + p(1, 2)) + dk(2) : (dk(2) + p(0, 2)) + p(1, 2);
+      seeds[3] = diagonal_last ? ((p(0, 3) + p(1, 3)) + p(2, 3)) + dk(3) : ((dk(3) + p(0, 3)) + p(1, 3)) + p(2, 3);
+    } else {
+      seeds = {dk(0), dk(1) + p(0, 1), (dk(2) + p(1, 2)) + p(0, 2),
+               unit ? ((dk(3) + p(1, 3)) + p(2, 3)) + p(0, 3) : ((p(1, 3) + p(2, 3)) + dk(3)) + p(0, 3)};
+    }
+    const Index width = double_complex ? 2 : lanes<T>;
+    std::array<T, 4> sums;
+    for (int k = 0; k < 4; ++k) {
+      if (!upper()) {
+        sums[k] = lanes_of_rows(
+            c + k, n - c - 4, seeds[k], [&](Index q) { return c + 4 + q; }, false, width);
+      } else if (single_complex && !contiguous) {
+        sums[k] = lanes_of_rows(
+            c + k, c, seeds[k], [&](Index q) { return c - 1 - q; }, false, width);
+      } else if (single_complex) {
+        sums[k] = lanes_of_rows(
+            c + k, c, T{}, [&](Index q) { return q; }, false, width);
+      } else {
+        sums[k] = lanes_of_rows(
+            c + k, c, seeds[k], [&](Index q) { return q; }, false, width);
+      }
+    }
+    if (single_complex && contiguous && upper()) {
+      T last;
+      if (unit) {
+        last = ((dk(3) + p(1, 3)) + p(2, 3)) + p(0, 3);
+      } else if (trans == 'T') {
+        last = (dk(3) + p(1, 3)) + (p(0, 3) + p(2, 3));
+      } else {
+        last = (dk(3) + (p(1, 3) + p(2, 3))) + p(0, 3);
+      }
+      sums = {dk(0) + sums[0], (dk(1) + sums[1]) + p(0, 1), ((dk(2) + p(1, 2)) + sums[2]) + p(0, 2), last + sums[3]};
+    }
+    for (int k = 0; k < 4; ++k) x[c + k] = sums[k];
+  }
+
+  void dot_single(Index j) {
+    T s = d(j, x[j]);
+    if (!upper()) {
+      for (Index i = j + 1; i < n; ++i) s = s + a(i, j) * x[i];
+    } else if (single_complex && !contiguous) {
+      for (Index i = j - 1; i >= 0; --i) s = s + a(i, j) * x[i];
+    } else {
+      for (Index i = 0; i < j; ++i) s = s + a(i, j) * x[i];
+    }
+    x[j] = s;
+  }
+
+  T solved(Index j, T s) const {
+    if (diag == 'U') return s;
+    const T divisor = a(j, j);
+    if constexpr (is_complex<T>) {
+      using W = std::conditional_t<is_single<T>, double, long double>;
+      const W re = W{s.re} * divisor.re + W{s.im} * divisor.im;
+      const W im = W{s.im} * divisor.re - W{s.re} * divisor.im;
+      const W den = W{divisor.re} * divisor.re + W{divisor.im} * divisor.im;
+      return {static_cast<RealOf<T>>(re / den), static_cast<RealOf<T>>(im / den)};
+    } else {
+      return s / divisor;
+    }
+  }
+
+  void solve() {
+    const bool forward = upper() != plain();
+    if (double_complex && !contiguous) {
+      for (Index k = 0; k < n; ++k) {
+        const Index j = forward ? k : n - 1 - k;
+        plain() ? solve_single(j) : column_dot(j);
+      }
+      return;
+    }
+    using Step = std::function<void(Index)>;
+    visit<Step>(
+        forward, !plain(), [&](Index c) { plain() ? solve_block(c) : dot_solve_block(c); },
+        [&](Index j) { plain() ? solve_single(j) : dot_solve_single(j); });
+  }
+
+  void solve_single(Index j) {
+    x[j] = solved(j, x[j]);
+    for (Index i = upper() ? 0 : j + 1; i < (upper() ? j : n); ++i) x[i] = x[i] - a(i, j) * x[j];
+  }
+
+  void solve_block(Index c) {
+    const auto solve_row = [&](int r, std::vector<int> order) {
+      T s = x[c + r];
+      for (const int k : order) s = s - a(c + r, c + k) * x[c + k];
+      x[c + r] = solved(c + r, s);
+    };
+    if (!upper()) {
+      solve_row(0, {});
+      solve_row(1, {0});
+      solve_row(2, {1, 0});
+      solve_row(3, {2, 1, 0});
+    } else {
+      solve_row(3, {});
+      solve_row(2, {3});
+      solve_row(1, contiguous ? std::vector{3, 2} : std::vector{2, 3});
+      solve_row(0, contiguous ? std::vector{3, 2, 1} : std::vector{2, 1, 3});
+    }
+    for (Index i = upper() ? 0 : c + 4; i < (upper() ? c : n); ++i) {
+      for (int k = 0; k < 4; ++k) x[i] = x[i] - a(i, c + k) * x[c + k];
+    }
+  }
+
+  void dot_solve_single(Index j) {
+    T s = x[j];
+    if (upper()) {
+      for (Index i = 0; i < j; ++i) s = s - a(i, j) * x[i];
+    } else {
+      for (Index i = n - 1; i > j; --i) s = s - a(i, j) * x[i];
+    }
+    x[j] = solved(j, s);
+  }
+
+  void dot_solve_block(Index c) {
+    const Index width = double_complex ? 2 : lanes<T>;
+    const auto finish = [&](int k, std::vector<int> order) {
+      T s = upper() ? lanes_of_rows(
+                          c + k, c, x[c + k], [](Index q) { return q; }, true, width)
+                    : lanes_of_rows(
+                          c + k, n - c - 4, x[c + k], [&](Index q) { return n - 1 - q; }, true, width);
+      for (const int q : order) s = s - a(c + q, c + k) * x[c + q];
+      x[c + k] = solved(c + k, s);
+    };
+    if (upper()) {
+      finish(0, {});
+      finish(1, {0});
+      finish(2, {0, 1});
+      finish(3, {0, 1, 2});
+    } else {
+      finish(3, {});
+      finish(2, {3});
+      finish(1, {3, 2});
+      finish(0, {3, 2, 1});
+    }
+  }
+
+  /// A column alone, its rows from the far end in pairs, four pairs to a step in two alternating sums.
+  void column_dot(Index j) {
+    const Index count = upper() ? j : n - 1 - j;
+    const auto term = [&](Index p) {
+      const Index i = upper() ? p : n - 1 - p;
+      return a(i, j) * x[i];
+    };
+    T s = x[j];
+    T other{};
+    Index p = 0;
+    for (; p + 8 <= count; p += 8) {
+      for (const Index k : {0, 1}) s = s - term(p + k);
+      for (const Index k : {2, 3}) other = other - term(p + k);
+      for (const Index k : {4, 5}) s = s - term(p + k);
+      for (const Index k : {6, 7}) other = other - term(p + k);
+    }
+    if (count >= 8) s = s + other;
+    for (; p < count; ++p) s = s - term(p);
+    x[j] = solved(j, s);
+  }
+};
+
+TYPED_TEST(PackedTriangular, KeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for (const Int inc : {1, -2}) {
+    for (const Int n : {3, 4, 5, 11, 14, 26}) {
+      for (const char uplo : {'U', 'L'}) {
+        for (const char trans : letters<T>()) {
+          for (const char diag : {'N', 'U'}) {
+            SCOPED_TRACE(describe(inc, n, uplo, trans, diag));
+            TriangularModel<T> model{uplo,    trans, diag, n, random.uniform<T>(n * (n + 1) / 2), random.uniform<T>(n),
+                                     inc == 1};
+            // A dominant diagonal keeps the solves in range.
+            for (Index j = 0; j < n; ++j) model.ap[packed_place(uplo, n, j, j)] += from_real<T>(4);
+            const Guarded<T> ap(model.ap, 8);
+            const Guarded<T> product(spread(model.x, inc), 16);
+            const Guarded<T> solution(spread(model.x, inc));
+            tpmv<T>(&uplo, &trans, &diag, &n, ap.data(), product.data(), &inc);
+            tpsv<T>(&uplo, &trans, &diag, &n, ap.data(), solution.data(), &inc);
+            TriangularModel<T> solve = model;
+            model.multiply();
+            solve.solve();
+            EXPECT_TRUE(same_bits(product, spread(model.x, inc)));
+            EXPECT_TRUE(same_bits(solution, spread(solve.x, inc)));
+          }
+        }
+      }
+    }
+  }
 }
 
 /// The complex solves divide in a wider format, with neither scaling nor a test for zero.
