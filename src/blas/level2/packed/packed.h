@@ -1,5 +1,5 @@
-// What the packed level-2 routines share: the packed triangle as columns indexed by row, a view that walks a vector
-// backwards, and the sums of a run of rows in a fixed order.
+// What the packed level-2 routines share: the packed triangle as columns indexed by row, a view that walks a vector or
+// a column backwards, so that the lanes of a sum can take rows in descending order, and the even-odd sum.
 #pragma once
 
 #include "blas/level2/columns.h"

@@ -21,7 +21,7 @@ RYN_FLATTEN void add_block_rows(Run rows, const std::array<const T*, 4>& columns
   });
 }
 
-/// x[i] := x[i] + t * column[i] over a run; `first` puts the product first.
+/// x[i] := x[i] + t * column[i] over a run.
 template <class T, class X>
 RYN_FLATTEN void add_column(Run rows, const T* column, T t, X x) {
   sweep_run(Layout::by_position, rows, x,
