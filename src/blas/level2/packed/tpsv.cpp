@@ -146,26 +146,31 @@ struct ColumnSolve : Solver<ComplexD, X> {
   }
 
   void dot_column(Index j) const {
+    using Pair = Vec<T, 2>;
     const bool upper = this->upper();
     const Index count = upper ? j : a.n - 1 - j;
-    // The term of the row at position p, counted from the far end of the column.
-    const auto term = [&](Index p) {
-      const Index i = upper ? p : a.n - 1 - p;
-      return this->at(i, j) * x[i];
+    // The rows at positions p and q, counted from the far end of the column, in the two lanes.
+    const auto terms = [&](Index p, Index q) {
+      const auto row = [&](int k) { return upper ? (k == 0 ? p : q) : a.n - 1 - (k == 0 ? p : q); };
+      return Pair::generate([&](int k) { return this->at(row(k), j); }) *
+             Pair::generate([&](int k) { return x[row(k)]; });
     };
     T s = x[j];
     Index p = 0;
     if (count >= 8) {
-      T other{};
+      auto sums = Pair::first_lane(s);
       for (; p + 8 <= count; p += 8) {
-        s = ((s - term(p)) - term(p + 1));
-        other = ((other - term(p + 2)) - term(p + 3));
-        s = ((s - term(p + 4)) - term(p + 5));
-        other = ((other - term(p + 6)) - term(p + 7));
+        for (const Index first : {p, p + 4}) {
+          sums -= terms(first, first + 2);
+          sums -= terms(first + 1, first + 3);
+        }
       }
-      s = s + other;
+      s = sums[0] + sums[1];
     }
-    for (; p < count; ++p) s = s - term(p);
+    for (; p < count; ++p) {
+      const Index i = upper ? p : a.n - 1 - p;
+      s = s - this->at(i, j) * x[i];
+    }
     x[j] = this->solved(j, s);
   }
 };
