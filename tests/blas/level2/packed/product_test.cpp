@@ -74,6 +74,20 @@ TYPED_TEST(PackedProduct, SkipsNoZeroOfX) {
   }
 }
 
+TYPED_TEST(PackedProduct, AddsAlphaTimesAnEmptySumWhereStated) {
+  using T = TypeParam;
+  const Int n = 1;
+  for (const Int inc : {1, 2}) {
+    for (const char uplo : {'U', 'L'}) {
+      T y{};
+      spmv<T>(&uplo, &n, &infinite<T>, &one<T>, &one<T>, &inc, &one<T>, &y, &inc);
+      // alpha * 0 is NaN; only the lower triangle with unit steps adds no such term, and only in real data.
+      const bool finite_term = uplo == 'L' && inc == 1 && !is_complex<T>;
+      EXPECT_EQ(is_nan(y), !finite_term) << describe(uplo, inc);
+    }
+  }
+}
+
 /// The real product with unit steps, term by term: pairs of columns whose vector steps start where y is aligned, or
 /// at the first row in the reproducible mode, and a lone last column in blocks of 16.
 template <class T>
