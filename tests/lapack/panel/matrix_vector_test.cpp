@@ -207,6 +207,188 @@ TYPED_TEST(PanelProduct, FastPathAgreesWithTheDenseProduct) {
   }
 }
 
+/// The fast path as its contract tells it, for the aligned variant of class k or, with k = -1, the general one.
+template <class T>
+struct FastModel {
+  static constexpr Index lanes = 32 / sizeof(T);
+  static constexpr Index block = is_complex<T> ? 2 * lanes : 16;
+  static constexpr bool one_vector_stage = !is_complex<T> || !is_single<T>;
+
+  const Call<T>& call;
+  T alpha;
+  int k;
+  std::vector<T> y;
+
+  T a(Index i, Index j) const { return call.a[i + j * call.lda]; }
+  T x(Index i) const { return call.x[i]; }
+  static T dot(T element, T xi) { return xi * conj(element); }
+  bool aligned() const { return k >= 0; }
+
+  static T fold(std::vector<T> v) {
+    std::vector<std::size_t> halves;
+    for (std::size_t d = v.size() / 2; d >= 1; d /= 2) halves.push_back(d);
+    return tree_sum(v, halves);
+  }
+
+  /// Returns the dot sum and whether it was formed.
+  std::pair<T, bool> sweep(Index j, T t, Index begin, Index end, Index peel) {
+    T s{};
+    bool formed = false;
+    Index i = begin;
+    for (; i < begin + std::min(peel, end - begin); ++i) {
+      y[i] = y[i] + t * a(i, j);
+      s = formed ? s + dot(a(i, j), x(i)) : dot(a(i, j), x(i));
+      formed = true;
+    }
+    if (end - i >= block) {
+      std::vector<T> p(lanes), q(lanes);
+      p[0] = s;
+      for (; end - i >= block; i += block) {
+        for (Index r = 0; r < block; ++r) {
+          auto& acc = !is_complex<T> && r / lanes % 2 == 1 ? q : p;
+          acc[r % lanes] = acc[r % lanes] + dot(a(i + r, j), x(i + r));
+          y[i + r] = y[i + r] + t * a(i + r, j);
+        }
+      }
+      for (Index l = 0; l < lanes; ++l) p[l] = p[l] + q[l];
+      s = fold(p);
+      formed = true;
+    }
+    if (aligned() && one_vector_stage && end - i >= lanes) {
+      std::vector<T> p(lanes);
+      p[0] = s;
+      for (; end - i >= lanes; i += lanes) {
+        for (Index r = 0; r < lanes; ++r) {
+          p[r] = p[r] + dot(a(i + r, j), x(i + r));
+          y[i + r] = y[i + r] + t * a(i + r, j);
+        }
+      }
+      s = fold(p);
+      formed = true;
+    }
+    for (; i < end; ++i) {
+      y[i] = y[i] + t * a(i, j);
+      s = s + dot(a(i, j), x(i));
+      formed = true;
+    }
+    return {s, formed};
+  }
+
+  void single_column(Index j) {
+    const T t = alpha * x(j);
+    const RealOf<T> d = real_part(a(j, j));
+    const Index e = period<T>;
+    if (call.upper()) {
+      const auto [s, formed] = sweep(j, t, 0, j, aligned() ? k : 0);
+      y[j] = formed || k <= 0 ? d * t + (alpha * s + y[j]) : d * t + y[j];
+    } else {
+      y[j] = y[j] + d * t;
+      const auto [s, formed] = sweep(j, t, j + 1, call.n, aligned() ? ((k - j - 1) % e + e) % e : 0);
+      if (formed || !aligned()) y[j] = y[j] + alpha * s;
+    }
+  }
+
+  /// The element (m, l) of the diagonal block from j0 times t.
+  T block_term(Index j0, int m, int l, T t) const {
+    if (m == l) return real_part(a(j0 + m, j0 + m)) * t;
+    const bool upper = call.upper();
+    const Index row = j0 + (upper ? std::min(m, l) : std::max(m, l));
+    const Index column = j0 + (upper ? std::max(m, l) : std::min(m, l));
+    const bool mirrored = upper ? l < m : l > m;
+    return (mirrored ? conj(a(row, column)) : a(row, column)) * t;
+  }
+
+  void pass(Index j0) {
+    std::array<T, 4> t;
+    for (int m = 0; m < 4; ++m) t[m] = alpha * x(j0 + m);
+    const bool upper = call.upper();
+    if (!upper) {
+      std::array<T, 4> v;
+      for (int m = 0; m < 4; ++m) {
+        v[m] = y[j0 + m] + block_term(j0, m, 0, t[0]);
+        for (int l = 1; l < 4; ++l) v[m] = v[m] + block_term(j0, m, l, t[l]);
+      }
+      for (int m = 0; m < 4; ++m) y[j0 + m] = v[m];
+    }
+    const Index begin = upper ? 0 : j0 + 4;
+    const Index end = upper ? j0 : call.n;
+    std::array<T, 4> s{};
+    bool formed = false;
+    const auto chain = [&](Index i) {
+      T value = y[i];
+      for (int m = 0; m < 4; ++m) value = value + t[m] * a(i, j0 + m);
+      return value;
+    };
+    Index i = begin;
+    for (; i < begin + std::min<Index>(aligned() ? k : 0, end - begin); ++i) {
+      if (upper && i == begin) {
+        y[i] = (((t[0] * a(i, j0) + t[1] * a(i, j0 + 1)) + t[2] * a(i, j0 + 2)) + t[3] * a(i, j0 + 3)) + y[i];
+      } else {
+        y[i] = chain(i);
+      }
+      for (int m = 0; m < 4; ++m) s[m] = formed ? s[m] + dot(a(i, j0 + m), x(i)) : dot(a(i, j0 + m), x(i));
+      formed = true;
+    }
+    if (end - i >= lanes) {
+      std::array<std::vector<T>, 4> acc;
+      for (int m = 0; m < 4; ++m) acc[m] = std::vector<T>(lanes), acc[m][0] = s[m];
+      for (; end - i >= lanes; i += lanes) {
+        for (Index r = 0; r < lanes; ++r) {
+          for (int m = 0; m < 4; ++m) acc[m][r] = acc[m][r] + dot(a(i + r, j0 + m), x(i + r));
+          y[i + r] = chain(i + r);
+        }
+      }
+      for (int m = 0; m < 4; ++m) s[m] = fold(acc[m]);
+      formed = true;
+    }
+    for (; i < end; ++i) {
+      y[i] = chain(i);
+      for (int m = 0; m < 4; ++m) s[m] = s[m] + dot(a(i, j0 + m), x(i));
+      formed = true;
+    }
+    const bool zero_row_term = formed || k <= 0;
+    if (upper) {
+      const std::array<int, 4> order = k == 0 ? std::array{1, 2, 3, 0} : std::array{0, 1, 2, 3};
+      std::array<T, 4> v;
+      for (int m = 0; m < 4; ++m) {
+        v[m] = zero_row_term ? alpha * s[m] + y[j0 + m] : y[j0 + m];
+        for (const int l : order) v[m] = v[m] + block_term(j0, m, l, t[l]);
+      }
+      for (int m = 0; m < 4; ++m) y[j0 + m] = v[m];
+    } else if (zero_row_term) {
+      for (int m = 0; m < 4; ++m) y[j0 + m] = y[j0 + m] + alpha * s[m];
+    }
+  }
+
+  std::vector<T> run() {
+    const Index n = call.n, nb = call.nb, q = nb / 4;
+    for (Index g = 0; g < q; ++g) pass(call.upper() ? n - 4 * (g + 1) : 4 * g);
+    for (Index c = 4 * q; c < nb; ++c) single_column(call.upper() ? n - 1 - c : c);
+    return y;
+  }
+};
+
+TYPED_TEST(PanelProduct, FastPathTakesTheOrderOfItsVariant) {
+  using T = TypeParam;
+  for (const Placement& placement : placements<T>()) {
+    for (const char uplo : {'U', 'L'}) {
+      for (const Int n : {1, 4, 5, 11, 17, 24, 37}) {
+        for (const Int nb : {1, 3, 4, 6, 9, n}) {
+          if (nb > n) continue;
+          SCOPED_TRACE(describe(placement, uplo, "n", n, "nb", nb));
+          Random random(n * 7 + nb);
+          const Call<T> call(uplo, n, nb, placement, random, false);
+          const T alpha = random.uniform<T>();
+          FastModel<T> model{call, alpha, placement.template common_class<T>(), call.y.values()};
+          const auto expected = model.run();
+          call.run(alpha, one<T>);
+          ASSERT_TRUE(same_bits(call.y.values(), expected));
+        }
+      }
+    }
+  }
+}
+
 /// Whether alpha 0 joins the diagonal element of a column or pass that has no rows beside its diagonal block.
 struct ZeroRowCase {
   char uplo;
