@@ -19,16 +19,21 @@ std::string row(const char* routine, Int n, Int nb) {
 /// The elements of a panel of nb columns of a triangle of order n.
 constexpr std::size_t panel_elements(Int n, Int nb) { return std::size_t(n) * nb - std::size_t(nb) * (nb - 1) / 2; }
 
+/// Against the memory it touches and, for a second row, against the additions and multiplications it must do: two of
+/// each for every element of a real panel.
 template <class T, class Kernel>
 void matrix_vector(const char* name, Kernel kernel, Int nb, double target) {
   const Traffic traffic{.read = (panel_elements(order, nb) + order) * sizeof(T), .updated = order * sizeof(T)};
-  compare(row(name, order, nb), target, stream(traffic), [=] {
+  const auto job = [=] {
     return [=, a = random_array<T>(order * order), x = random_array<T>(order), y = random_array<T>(order)]() mutable {
       const T alpha = test::Random().uniform<T>();
       const T beta{};
       kernel("L", &order, &nb, &alpha, a.data(), &order, x.data(), nullptr, &beta, y.data());
     };
-  });
+  };
+  compare(row(name, order, nb), target, stream(traffic), job);
+  const double operations = 4.0 * panel_elements(order, nb) * (is_complex<T> ? 4 : 1);
+  compare(row(name, order, nb), 0, peak<T>(operations), job);
 }
 
 template <class T, class Kernel>

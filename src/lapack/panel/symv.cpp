@@ -166,15 +166,21 @@ std::array<DotSum<T>, 4> Product<T>::pass_rows(Index j0, const std::array<T, 4>&
     add_row(i, i != begin);
   }
   if (end - i >= lanes) {
+    // Local copies, which no store to y can change, stay in registers.
     std::array<Vector, 4> accumulators;
-    unrolled<4>([&](auto m) { accumulators[m] = Vector::first_lane(sums[m].value); });
+    std::array<Vector, 4> factors;
+    unrolled<4>([&](auto m) {
+      accumulators[m] = Vector::first_lane(sums[m].value);
+      factors[m] = Vector::broadcast(t[m]);
+    });
     for (; end - i >= lanes; i += lanes) {
       const Vector xs = Vector::load(x + i);
+      std::array<Vector, 4> elements;
+      unrolled<4>([&](auto m) { elements[m] = Vector::load(columns[m] + i); });
       Vector ys = Vector::load(y + i);
       unrolled<4>([&](auto m) {
-        const Vector elements = Vector::load(columns[m] + i);
-        ys = ys + t[m] * elements;
-        accumulators[m] = accumulators[m] + dot_term(elements, xs);
+        ys = ys + factors[m] * elements[m];
+        accumulators[m] = accumulators[m] + dot_term(elements[m], xs);
       });
       ys.store(y + i);
     }

@@ -107,11 +107,27 @@ struct Rank2k {
     return place % 2 == 0 && place + 1 < panel.nb;
   }
 
-  /// The W columns from j: their rows beside the diagonal block in tiles, the block element by element.
+  /// The rows [begin, end) of all panel columns, which lie beside the diagonal blocks of every one of them. A tile of
+  /// rows visits every group of columns in turn, so that its rows of A and B are read once from memory.
+  void shared_rows(Index begin, Index end, Index first) const {
+    constexpr int rows = tile_vectors * lanes_of<T>;
+    const Index last = first + panel.nb;
+    const Index grouped = first + panel.nb / tile_columns * tile_columns;
+    Index i = begin;
+    for (; end - i >= rows; i += rows) {
+      for (Index j = first; j < grouped; j += tile_columns) tile<tile_vectors, lanes_of<T>, tile_columns>(i, j);
+      for (Index j = grouped; j < last; ++j) tile<tile_vectors, lanes_of<T>, 1>(i, j);
+    }
+    for (Index j = first; j < grouped; j += tile_columns) rectangle<tile_columns>(i, end, j);
+    for (Index j = grouped; j < last; ++j) rectangle<1>(i, end, j);
+  }
+
+  /// The W columns from j, except the rows that all panel columns share: the other rows beside their diagonal block
+  /// in tiles, the block element by element.
   template <int W>
   void columns(Index j, bool aligned) const {
     const Index n = panel.n;
-    panel.upper() ? rectangle<W>(0, j, j) : rectangle<W>(j + W, n, j);
+    panel.upper() ? rectangle<W>(n - panel.nb, j, j) : rectangle<W>(j + W, panel.nb, j);
     for (Index col = j; col < j + W; ++col) {
       const Index first = panel.upper() ? j : col;
       const Index last = panel.upper() ? col + 1 : j + W;
@@ -129,6 +145,7 @@ void syr2k(Uplo uplo, Index n, Index k, Index nb, ConstMatrix<T> a, ConstMatrix<
   const Rank2k<T> update{{uplo, n, nb}, k, a, b, c};
   const bool aligned = common_class<T>({a.data, b.data, c.data}, {a.ld, b.ld, c.ld}) >= 0;
   const Index first = uplo == Uplo::upper ? n - nb : 0;
+  uplo == Uplo::upper ? update.shared_rows(0, n - nb, first) : update.shared_rows(nb, n, first);
   Index j = first;
   for (; first + nb - j >= tile_columns; j += tile_columns) update.template columns<tile_columns>(j, aligned);
   for (; j < first + nb; ++j) update.template columns<1>(j, aligned);

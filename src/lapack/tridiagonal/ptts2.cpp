@@ -55,18 +55,25 @@ struct Factors {
     }
   }
 
+  /// Both sweeps over the W columns from `first`. The value each column has just received is carried to the next
+  /// row in a register: the sweeps are chains of dependent operations, and a round trip through memory would lengthen
+  /// every link.
   template <Scaling S, int W>
   void solve(T* b, Index ldb, Index first) const {
     std::array<T*, W> c;
-    unrolled<W>([&](auto k) { c[k] = b + (first + k) * ldb; });
+    std::array<T, W> carried;
+    unrolled<W>([&](auto k) {
+      c[k] = b + (first + k) * ldb;
+      carried[k] = c[k][0];
+    });
     for (Index i = 1; i < n; ++i) {
       const T f = forward_factor(i - 1);
-      unrolled<W>([&](auto k) { c[k][i] = c[k][i] - c[k][i - 1] * f; });
+      unrolled<W>([&](auto k) { c[k][i] = carried[k] = c[k][i] - carried[k] * f; });
     }
-    unrolled<W>([&](auto k) { c[k][n - 1] = scaled<S>(c[k][n - 1], n - 1); });
+    unrolled<W>([&](auto k) { c[k][n - 1] = carried[k] = scaled<S>(carried[k], n - 1); });
     for (Index i = n - 2; i >= 0; --i) {
       const T g = backward_factor(i);
-      unrolled<W>([&](auto k) { c[k][i] = scaled<S>(c[k][i], i) - g * c[k][i + 1]; });
+      unrolled<W>([&](auto k) { c[k][i] = carried[k] = scaled<S>(c[k][i], i) - g * carried[k]; });
     }
   }
 };
