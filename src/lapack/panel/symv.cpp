@@ -173,16 +173,18 @@ std::array<DotSum<T>, 4> Product<T>::pass_rows(Index j0, const std::array<T, 4>&
       accumulators[m] = Vector::first_lane(sums[m].value);
       factors[m] = Vector::broadcast(t[m]);
     });
+    const T* xs_from = x;
+    T* ys_from = y;
     for (; end - i >= lanes; i += lanes) {
-      const Vector xs = Vector::load(x + i);
+      const Vector xs = Vector::load(xs_from + i);
       std::array<Vector, 4> elements;
       unrolled<4>([&](auto m) { elements[m] = Vector::load(columns[m] + i); });
-      Vector ys = Vector::load(y + i);
+      Vector ys = Vector::load(ys_from + i);
       unrolled<4>([&](auto m) {
         ys = ys + factors[m] * elements[m];
         accumulators[m] = accumulators[m] + dot_term(elements[m], xs);
       });
-      ys.store(y + i);
+      ys.store(ys_from + i);
     }
     unrolled<4>([&](auto m) { sums[m] = {fold_halves(accumulators[m]), true}; });
   }
