@@ -121,6 +121,20 @@ TYPED_TEST(PanelProduct, BetaScalesFirstAndEmptyCallsTouchNothing) {
   for (const T element : call.y.values()) EXPECT_TRUE(is_nan(element));
 }
 
+TYPED_TEST(PanelProduct, AlphaZeroIsNoShortcut) {
+  using T = TypeParam;
+  const T infinity = value_of<T>(std::numeric_limits<double>::infinity());
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    Random random(9);
+    const Call<T> call('L', 6, 2, {}, random, true);
+    call.x[4] = infinity;
+    call.run(T{}, one<T>);
+    // The dot sums of both panel columns meet the infinity, and alpha 0 times them is NaN; no other row does.
+    for (Index i = 0; i < 6; ++i) EXPECT_EQ(is_nan(call.y[i]), i < 2) << i;
+  }
+}
+
 /// The reproducible path as its contract tells it: a column at a time, blocks of rows counted from the first row of
 /// the range into one or two vectors of lanes, which are folded by halves.
 template <class T>

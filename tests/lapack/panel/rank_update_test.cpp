@@ -196,6 +196,22 @@ TYPED_TEST(PanelUpdate, Rank2OfNothingTouchesNothing) {
   EXPECT_TRUE(same_bits(call.a.a.values(), before));
 }
 
+TYPED_TEST(PanelUpdate, Rank2AlphaZeroIsNoShortcut) {
+  using T = TypeParam;
+  const T infinity = value_of<T>(std::numeric_limits<double>::infinity());
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    Random random(4);
+    const Rank2Call<T> call('U', 5, 3, {}, random, true);
+    call.x[1] = infinity;
+    call.run(T{});
+    // Every element of row 1 and of column 1 (in the panel) meets 0 times infinity.
+    for (Index j = 2; j < 5; ++j) {
+      for (Index i = 0; i <= j; ++i) EXPECT_EQ(is_nan(call.a(i, j)), i == 1) << i << ' ' << j;
+    }
+  }
+}
+
 template <class T>
 struct Rank2kCall {
   Rank2kCall(char uplo, Int n, Int depth, Int nb, const Placement& p, Random& random, bool exact)
@@ -321,6 +337,18 @@ TYPED_TEST(PanelUpdate, Rank2kChainsEveryElementAndFormsSomeDiagonalsApart) {
         }
       }
     }
+  }
+}
+
+TYPED_TEST(PanelUpdate, Rank2kSkipsNoZeroMultiplier) {
+  using T = TypeParam;
+  Random random(6);
+  const Rank2kCall<T> call('L', 6, 2, 3, {}, random, true);
+  for (Index j = 0; j < 3; ++j) call.a[j + 1 * call.ld] = call.b[j + 1 * call.ld] = T{};
+  call.a[5 + 1 * call.ld] = value_of<T>(std::numeric_limits<double>::infinity());
+  call.run();
+  for (Index j = 0; j < 3; ++j) {
+    for (Index i = j; i < 6; ++i) EXPECT_EQ(is_nan(call.c(i, j)), i == 5) << i << ' ' << j;
   }
 }
 
