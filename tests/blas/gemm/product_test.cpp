@@ -117,6 +117,27 @@ TYPED_TEST(Gemm, EveryPathIsExactWithBuffersAndWithout) {
   }
 }
 
+TYPED_TEST(Gemm, BothOperandsPackedLeaveAlphaAndBetaToTheKernels) {
+  using T = TypeParam;
+  // The kernels only ask whether beta is zero, and alpha is in the packed A already.
+  const GemmExtents size = {2 * unroll<T>.m + 1, 2 * unroll<T>.n + 1, 6};
+  Problem<T> p("NN", size, number<T>(-3, 2));
+  const Int depth = 8;
+  const Int a_stride = unroll<T>.m * depth;
+  const Int b_stride = unroll<T>.n * depth;
+  const Guarded<T> a(3 * a_stride);
+  const Guarded<T> b(3 * b_stride);
+  auto descriptor = descriptor_with<T>();
+  descriptor.routines.copy_a[0](&p.m, &p.k, p.a.values.data(), &p.a.ld, a.data(), &a_stride, &p.alpha);
+  descriptor.routines.copy_b[0](&p.k, &p.n, p.b.values.data(), &p.b.ld, b.data(), &b_stride, nullptr);
+  const T no_alpha{};
+  EXPECT_EQ(gemm_par<T>("N", "N", &p.m, &p.n, &p.k, &no_alpha, a.data(), &a_stride, b.data(), &b_stride, &p.beta,
+                        p.c.values.data(), &p.c.ld, GemmPath::packed_both, &descriptor),
+            0);
+  p.beta = one<T>;
+  EXPECT_TRUE(p.solved());
+}
+
 /// Terms up to a multiple of `group` go to the sums l mod `lanes`, which are folded by halves; the rest follow singly.
 template <class T, class Add>
 T sum_in_lanes(Index k, Index group, std::size_t lanes, Add add) {
