@@ -29,8 +29,7 @@ RYN_API void ryn_lapack_ps_avx_zapply_2hv(ComplexD* a, const ComplexD* v, const 
 
 /// Each of the n rows (x_j, y_j) or (x_j, y_j, z_j) of contiguous vectors times I - tau v v^H, v = (1, v2, v3). The
 /// third, fifth and seventh places are never read.
-#define RYN_ROT2_PARAMETERS(T) \
-  const Int *n, T *x, const void *, T *y, const void *, const T *tau, const T *v2
+#define RYN_ROT2_PARAMETERS(T) const Int *n, T *x, const void *, T *y, const void *, const T *tau, const T *v2
 #define RYN_ROT3_PARAMETERS(T) \
   const Int *n, T *x, const void *, T *y, const void *, T *z, const void *, const T *tau, const T *v2, const T *v3
 RYN_API void ryn_lapack_ps_avx_srot2(RYN_ROT2_PARAMETERS(float));
@@ -144,8 +143,8 @@ RYN_API void ryn_lapack_ps_avx_dlasd4(const Int* n, const Int* i, const double* 
                                       const double* rho, double* sigma, double* work, Int* info);
 
 /// The merge step: the k singular values of the deflated secular problem and the merged singular vectors.
-#define RYN_LASD3_PARAMETERS(R)                                                                                    \
-  const Int *nl, const Int *nr, const Int *sqre, const Int *k, R *d, R *q, const Int *ldq, R *dsigma, R *u,        \
+#define RYN_LASD3_PARAMETERS(R)                                                                                        \
+  const Int *nl, const Int *nr, const Int *sqre, const Int *k, R *d, R *q, const Int *ldq, R *dsigma, R *u,            \
       const Int *ldu, const R *u2, const Int *ldu2, R *vt, const Int *ldvt, R *vt2, const Int *ldvt2, const Int *idxc, \
       const Int *ctot, R *z, Int *info
 RYN_API void ryn_lapack_ps_avx_slasd3(RYN_LASD3_PARAMETERS(float));

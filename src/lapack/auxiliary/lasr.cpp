@@ -122,10 +122,9 @@ namespace ryn {
 
 using lapack::auxiliary::lasr;
 
-#define RYN_LASR(name, T, pivot, direction)                                                      \
-  RYN_API void name(const Int* m, const Int* n, const RealOf<T>* c, const RealOf<T>* s, T* a, \
-                    const Int* lda) {                                                            \
-    lasr<lapack::auxiliary::pivot, lapack::auxiliary::direction, T>(m, n, c, s, a, lda);         \
+#define RYN_LASR(name, T, pivot, direction)                                                                     \
+  RYN_API void name(const Int* m, const Int* n, const RealOf<T>* c, const RealOf<T>* s, T* a, const Int* lda) { \
+    lasr<lapack::auxiliary::pivot, lapack::auxiliary::direction, T>(m, n, c, s, a, lda);                        \
   }
 
 RYN_LASR(ryn_lapack_ps_avx_slasr_lvf, float, v, f)
