@@ -18,22 +18,32 @@ void take_larger(R& value, R candidate) {
   if (candidate > value || std::isnan(candidate)) value = candidate;
 }
 
-/// The largest magnitude, or NaN when a magnitude is NaN: the sum of all magnitudes tells, as none is negative.
+/// The largest magnitude, or NaN when a magnitude is NaN: the sum of all magnitudes tells, as none is negative. Both
+/// are exact in any order, so blocks of 32 entries spread them over several registers.
 template <class T>
 RYN_FLATTEN RealOf<T> largest_magnitude(Index m, Index n, ConstMatrix<T> a) {
   using R = RealOf<T>;
   using V = Vec<R>;
-  V largest{};
-  V sum{};
+  constexpr int block = 32;
+  constexpr int vectors = block / V::lanes;
+  V largest[4] = {};
+  V sum[2] = {};
   R tail_largest = 0;
   R tail_sum = 0;
   for (Index j = 0; j < n; ++j) {
     const T* column = a.column(j);
     Index i = 0;
+    for (; i + block <= m; i += block) {
+      unrolled<vectors>([&](auto q) {
+        const V terms = magnitudes(column + i + q * V::lanes, Width<V::lanes>{});
+        largest[q % 4] = max(terms, largest[q % 4]);
+        sum[q % 2] += terms;
+      });
+    }
     for (; i + V::lanes <= m; i += V::lanes) {
       const V terms = magnitudes(column + i, Width<V::lanes>{});
-      largest = max(terms, largest);
-      sum += terms;
+      largest[0] = max(terms, largest[0]);
+      sum[0] += terms;
     }
     for (; i < m; ++i) {
       const R term = magnitude(column[i]);
@@ -41,9 +51,11 @@ RYN_FLATTEN RealOf<T> largest_magnitude(Index m, Index n, ConstMatrix<T> a) {
       tail_sum += term;
     }
   }
+  const V all_largest = max(max(largest[0], largest[1]), max(largest[2], largest[3]));
+  const V all_sums = sum[0] + sum[1];
   for (int k = 0; k < V::lanes; ++k) {
-    tail_largest = std::max(tail_largest, largest[k]);
-    tail_sum += sum[k];
+    tail_largest = std::max(tail_largest, all_largest[k]);
+    tail_sum += all_sums[k];
   }
   return std::isnan(tail_sum) ? tail_sum : tail_largest;
 }

@@ -251,7 +251,7 @@ TYPED_TEST(Norms, NaNAndInfinityReachTheResult) {
   const R nan = std::numeric_limits<R>::quiet_NaN();
   for (const Int m : {3, 40}) {
     const Int n = 3;
-    std::vector<T> a(m * n, one<T>);
+    std::vector<T> a(m * n + 1, one<T>);  // one more for the matrix that starts at a[1]
     std::vector<R> work(m);
     a[m + 1] = from_real<T>(infinity);
     for (const char* option : {"M", "O", "I"}) {
