@@ -2,8 +2,13 @@
 //
 // The rotations of one column form a chain, while columns are independent; so the columns are taken in blocks, one
 // column to a lane, and each block receives the whole sequence before the next is read. The row that the next rotation
-// takes again stays in a register. Every element goes through the same four products and two sums, whatever block it
-// falls in, so no blocking changes a result.
+// takes again stays in a register; the other rows stream past, a square of them at a time, loaded down the columns and
+// transposed. Every element goes through the same four products and two sums, whatever block it falls in, so no
+// blocking changes a result.
+#include <array>
+#include <utility>
+
+#include "common/transpose.h"
 #include "common/vec.h"
 #include "common/views.h"
 #include "ryn/lapack_auxiliary.h"
@@ -92,14 +97,91 @@ RYN_FLATTEN void sweep_block(Index m, const RealOf<T>* c, const RealOf<T>* s, Co
   }
 }
 
-/// Blocks of four vectors while they last, then one vector, then halves of it down to single columns.
+/// A square block: as many columns as a vector has lanes, whose rows are moved a square at a time.
+template <class T>
+struct SquareBlock {
+  static constexpr int N = lanes_of<T>;
+  using V = Vec<T, N>;
+  using Rows = std::array<V, N>;
+  Matrix<T> a;
+
+  /// Rows r .. r + N - 1, each across the N columns.
+  RYN_INLINE Rows load(Index r) const {
+    Rows rows;
+    unrolled<N>([&](auto l) { rows[l] = V::load(&a(r, l)); });
+    transpose(rows);
+    return rows;
+  }
+
+  RYN_INLINE void store(Index r, Rows rows) const {
+    transpose(rows);
+    unrolled<N>([&](auto l) { rows[l].store(&a(r, l)); });
+  }
+};
+
+/// The whole sequence on a square block. The rows other than the carried one are taken N at a time while whole
+/// squares of them remain, each square in the order of the rotations, and the rest one at a time.
+template <Pivot P, Direction D, class T>
+RYN_FLATTEN void sweep_square(Index m, const RealOf<T>* c, const RealOf<T>* s, Matrix<T> a) {
+  constexpr int N = SquareBlock<T>::N;
+  constexpr bool forward = D == Direction::forward;
+  using V = Vec<T, N>;
+  const SquareBlock<T> square{a};
+  const ColumnBlock<T, N, 1> single{a};
+  const Index rotations = m - 1;
+  // The row that stays, and where the streamed rows of rotation k lie.
+  const Index carried_row = P == Pivot::bottom || (P == Pivot::variable && !forward) ? rotations : 0;
+  const auto streamed_row = [](Index k) {
+    return P == Pivot::bottom || (P == Pivot::variable && !forward) ? k : k + 1;
+  };
+  V carried[1];
+  single.load(carried_row, carried);
+  // Rotation k on (carried, row): the carried row is the first of the pair for the top pivot and for the variable
+  // pivot going forward. The variable pivot then hands its finished row over and carries the other.
+  const auto rotate_with = [&](Index k, V& row) {
+    V other[1] = {row};
+    if constexpr (P == Pivot::top || (P == Pivot::variable && forward)) {
+      rotate(c[k], s[k], carried, other);
+    } else {
+      rotate(c[k], s[k], other, carried);
+    }
+    row = other[0];
+    if constexpr (P == Pivot::variable) std::swap(row, carried[0]);
+  };
+  // For the variable pivot, the rows stored are one step behind the rows loaded.
+  constexpr Index lag = P == Pivot::variable ? (forward ? -1 : 1) : 0;
+  Index k = forward ? 0 : rotations - 1;
+  const auto remaining = [&] { return forward ? rotations - k : k + 1; };
+  while (remaining() >= N) {
+    const Index first = forward ? k : k - N + 1;  // the lowest rotation of the square
+    auto rows = square.load(streamed_row(first));
+    if constexpr (forward) {
+      unrolled<N>([&](auto t) { rotate_with(first + t, rows[t]); });
+    } else {
+      unrolled<N>([&](auto t) { rotate_with(first + N - 1 - t, rows[N - 1 - t]); });
+    }
+    square.store(streamed_row(first) + lag, rows);
+    k += forward ? N : -N;
+  }
+  for (; remaining() > 0; k += forward ? 1 : -1) {
+    V row[1];
+    single.load(streamed_row(k), row);
+    rotate_with(k, row[0]);
+    single.store(streamed_row(k) + lag, row);
+  }
+  const Index last_row = P == Pivot::variable ? (forward ? rotations : 0) : carried_row;
+  single.store(last_row, carried);
+}
+
+/// Square blocks while they last, then narrower blocks down to single columns.
 template <Pivot P, Direction D, class T, int N = lanes_of<T>>
 void sweep_columns(Index m, Index n, const RealOf<T>* c, const RealOf<T>* s, Matrix<T> a) {
   Index j = 0;
   if constexpr (N == lanes_of<T>) {
-    for (; j + 4 * N <= n; j += 4 * N) sweep_block<P, D>(m, c, s, ColumnBlock<T, N, 4>{a.block(0, j)});
+    for (; j + N <= n; j += N) sweep_square<P, D, T>(m, c, s, a.block(0, j));
+  } else {
+    for (; j + N <= n; j += N) sweep_block<P, D>(m, c, s, ColumnBlock<T, N, 1>{a.block(0, j)});
   }
-  for (; j + N <= n; j += N) sweep_block<P, D>(m, c, s, ColumnBlock<T, N, 1>{a.block(0, j)});
   if constexpr (N > 1) sweep_columns<P, D, T, N / 2>(m, n - j, c, s, a.block(0, j));
 }
 

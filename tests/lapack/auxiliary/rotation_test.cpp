@@ -68,7 +68,7 @@ TYPED_TEST(Rotations, SequencesMatchThePlainLoopInEveryColumn) {
   using R = RealOf<T>;
   Random random;
   for (const auto& [kernel, pivot, direction] : sequences<T>()) {
-    for (const Int m : {2, 3, 7}) {
+    for (const Int m : {2, 3, 7, 8, 9, 10, 17, 26}) {
       for (const Int n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 35}) {
         SCOPED_TRACE(describe(pivot, direction, "m", m, "n", n));
         const Int lda = m + 2;
