@@ -108,19 +108,36 @@ TYPED_TEST(Secular, RootsInterlaceAndSolveTheEquation) {
   EXPECT_GT(standin::three_pole_solver_calls(), 0);
 }
 
+TYPED_TEST(Secular, ATinyPoleWithATinyWeightStartsFromTenTimesThePole) {
+  using R = TypeParam;
+  // d(1) <= sqrt(eps) d(2) and |z(1)| <= sqrt(eps): the first shift is 10 d(1), and steps out of the bracket take
+  // geometric means.
+  const R small = std::sqrt(std::numeric_limits<R>::epsilon()) / 4;
+  std::vector<R> d = {small * small, R(1), R(1.5), R(2.5)};
+  std::vector<R> z = {small, R(0.6), R(0.6), R(0.5)};
+  R norm = 0;
+  for (const R value : z) norm += value * value;
+  for (R& value : z) value /= std::sqrt(norm);
+  for (Int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(describe("i", i));
+    expect_root(d, z, R(1), i);
+  }
+}
+
 TYPED_TEST(Secular, TheTwoPoleModelTakesOverWhenTheThreePoleSolverFails) {
   using R = TypeParam;
   Random random(7);
   standin::fail_three_pole_solver();
-  for (const Int n : {4, 9}) {
+  for (const Int n : {5, 8, 13}) {
     std::vector<R> d;
     std::vector<R> z;
-    make_problem(random, n, false, d, z);
+    make_problem(random, n, true, d, z);
     for (Int i = 1; i <= n; ++i) {
       SCOPED_TRACE(describe("n", n, "i", i));
-      expect_root(d, z, R(2), i);
+      expect_root(d, z, R(3), i);
     }
   }
+  EXPECT_GT(standin::three_pole_solver_calls(), 0);  // asked, and refused
 }
 
 TYPED_TEST(Secular, OrdersOneAndTwo) {
