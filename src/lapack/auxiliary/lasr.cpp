@@ -3,8 +3,8 @@
 // The rotations of one column form a chain, while columns are independent; so the columns are taken in blocks, one
 // column to a lane, and each block receives the whole sequence before the next is read. The row that the next rotation
 // takes again stays in a register; the other rows stream past, a square of them at a time, loaded down the columns and
-// transposed. Every element goes through the same four products and two sums, whatever block it falls in, so no
-// blocking changes a result.
+// transposed in registers. Every element goes through the same four products and two sums, whatever block it falls in,
+// so no blocking changes a result.
 #include <array>
 #include <utility>
 
@@ -19,85 +19,22 @@ namespace {
 enum class Pivot { variable, top, bottom };
 enum class Direction { forward, backward };
 
-/// `Count` vectors of N columns each: column q N + l of the block is lane l of vector q.
-template <class T, int N, int Count>
+/// N columns, lane l holding column l; a row is gathered and scattered element by element.
+template <class T, int N>
 struct ColumnBlock {
   using V = Vec<T, N>;
   Matrix<T> a;
 
-  RYN_INLINE void load(Index row, V (&rows)[Count]) const {
-    unrolled<Count>([&](auto q) { rows[q] = V::generate([&](int l) { return a(row, q * N + l); }); });
+  RYN_INLINE V load(Index row) const {
+    return V::generate([&](int l) { return a(row, l); });
   }
 
-  RYN_INLINE void store(Index row, const V (&rows)[Count]) const {
-    unrolled<Count>([&](auto q) { unrolled<N>([&](auto l) { a(row, q * N + l) = rows[q][l]; }); });
+  RYN_INLINE void store(Index row, V values) const {
+    unrolled<N>([&](auto l) { a(row, l) = values[l]; });
   }
 };
 
-/// (x, y) := (c x + s y, c y - s x), each product rounded.
-template <class V, int Count>
-RYN_INLINE void rotate(RealOf<typename V::Element> c, RealOf<typename V::Element> s, V (&x)[Count], V (&y)[Count]) {
-  unrolled<Count>([&](auto q) {
-    const V new_x = c * x[q] + s * y[q];
-    y[q] = c * y[q] - s * x[q];
-    x[q] = new_x;
-  });
-}
-
-/// The whole sequence on one block. Rotation k acts on the rows (first(k), second(k)); the row shared by consecutive
-/// rotations is carried from one to the next.
-template <Pivot P, Direction D, class T, int N, int Count>
-RYN_FLATTEN void sweep_block(Index m, const RealOf<T>* c, const RealOf<T>* s, ColumnBlock<T, N, Count> block) {
-  using V = Vec<T, N>;
-  V carried[Count];
-  V other[Count];
-  const Index rotations = m - 1;
-  const auto step = [&](Index k, bool carried_first) {
-    if (carried_first) {
-      rotate(c[k], s[k], carried, other);
-    } else {
-      rotate(c[k], s[k], other, carried);
-    }
-  };
-  if constexpr (P == Pivot::variable && D == Direction::forward) {
-    block.load(0, carried);
-    for (Index k = 0; k < rotations; ++k) {
-      block.load(k + 1, other);
-      rotate(c[k], s[k], carried, other);
-      block.store(k, carried);
-      unrolled<Count>([&](auto q) { carried[q] = other[q]; });
-    }
-    block.store(rotations, carried);
-  } else if constexpr (P == Pivot::variable) {
-    block.load(rotations, carried);
-    for (Index k = rotations - 1; k >= 0; --k) {
-      block.load(k, other);
-      rotate(c[k], s[k], other, carried);
-      block.store(k + 1, carried);
-      unrolled<Count>([&](auto q) { carried[q] = other[q]; });
-    }
-    block.store(0, carried);
-  } else {
-    // The pivot row stays; the other row of rotation k is k + 1 (top) or k (bottom).
-    constexpr bool top = P == Pivot::top;
-    const Index pivot_row = top ? 0 : rotations;
-    block.load(pivot_row, carried);
-    const auto apply = [&](Index k) {
-      const Index row = top ? k + 1 : k;
-      block.load(row, other);
-      step(k, top);
-      block.store(row, other);
-    };
-    if constexpr (D == Direction::forward) {
-      for (Index k = 0; k < rotations; ++k) apply(k);
-    } else {
-      for (Index k = rotations - 1; k >= 0; --k) apply(k);
-    }
-    block.store(pivot_row, carried);
-  }
-}
-
-/// A square block: as many columns as a vector has lanes, whose rows are moved a square at a time.
+/// As many columns as a vector has lanes, whose rows can also move a square at a time, loaded down the columns.
 template <class T>
 struct SquareBlock {
   static constexpr int N = lanes_of<T>;
@@ -119,69 +56,71 @@ struct SquareBlock {
   }
 };
 
-/// The whole sequence on a square block. The rows other than the carried one are taken N at a time while whole
-/// squares of them remain, each square in the order of the rotations, and the rest one at a time.
-template <Pivot P, Direction D, class T>
-RYN_FLATTEN void sweep_square(Index m, const RealOf<T>* c, const RealOf<T>* s, Matrix<T> a) {
-  constexpr int N = SquareBlock<T>::N;
+/// (x, y) := (c x + s y, c y - s x), each product rounded.
+template <class V>
+RYN_INLINE void rotate(RealOf<typename V::Element> c, RealOf<typename V::Element> s, V& x, V& y) {
+  const V new_x = c * x + s * y;
+  y = c * y - s * x;
+  x = new_x;
+}
+
+/// The whole sequence on a block of N columns. One row of every rotation is carried from one to the next: the pivot
+/// row, or for the variable pivot the row that the next rotation takes again. The other rows stream past in the order
+/// of the rotations, a square at a time while whole squares remain in a block as wide as a vector, and one at a time
+/// otherwise.
+template <Pivot P, Direction D, class T, int N>
+RYN_FLATTEN void sweep_block(Index m, const RealOf<T>* c, const RealOf<T>* s, Matrix<T> a) {
   constexpr bool forward = D == Direction::forward;
-  using V = Vec<T, N>;
-  const SquareBlock<T> square{a};
-  const ColumnBlock<T, N, 1> single{a};
-  const Index rotations = m - 1;
-  // The row that stays, and where the streamed rows of rotation k lie.
-  const Index carried_row = P == Pivot::bottom || (P == Pivot::variable && !forward) ? rotations : 0;
-  const auto streamed_row = [](Index k) {
-    return P == Pivot::bottom || (P == Pivot::variable && !forward) ? k : k + 1;
-  };
-  V carried[1];
-  single.load(carried_row, carried);
-  // Rotation k on (carried, row): the carried row is the first of the pair for the top pivot and for the variable
-  // pivot going forward. The variable pivot then hands its finished row over and carries the other.
-  const auto rotate_with = [&](Index k, V& row) {
-    V other[1] = {row};
-    if constexpr (P == Pivot::top || (P == Pivot::variable && forward)) {
-      rotate(c[k], s[k], carried, other);
-    } else {
-      rotate(c[k], s[k], other, carried);
-    }
-    row = other[0];
-    if constexpr (P == Pivot::variable) std::swap(row, carried[0]);
-  };
-  // For the variable pivot, the rows stored are one step behind the rows loaded.
+  constexpr bool carried_last = P == Pivot::bottom || (P == Pivot::variable && !forward);
+  // The carried row is the first of the pair for the top pivot and for the variable pivot going forward.
+  constexpr bool carried_first = P == Pivot::top || (P == Pivot::variable && forward);
+  // For the variable pivot, the row stored is one step behind the row loaded.
   constexpr Index lag = P == Pivot::variable ? (forward ? -1 : 1) : 0;
+  constexpr int square = N == lanes_of<T> ? N : 0;
+  using V = Vec<T, N>;
+  const ColumnBlock<T, N> single{a};
+  const Index rotations = m - 1;
+  const Index carried_row = carried_last ? rotations : 0;
+  const auto streamed_row = [](Index k) { return carried_last ? k : k + 1; };
+  V carried = single.load(carried_row);
+  // Rotation k on the carried row and `row`; the variable pivot then hands its finished row over and carries the other.
+  const auto rotate_with = [&](Index k, V& row) {
+    if constexpr (carried_first) {
+      rotate(c[k], s[k], carried, row);
+    } else {
+      rotate(c[k], s[k], row, carried);
+    }
+    if constexpr (P == Pivot::variable) std::swap(row, carried);
+  };
   Index k = forward ? 0 : rotations - 1;
   const auto remaining = [&] { return forward ? rotations - k : k + 1; };
-  while (remaining() >= N) {
-    const Index first = forward ? k : k - N + 1;  // the lowest rotation of the square
-    auto rows = square.load(streamed_row(first));
-    if constexpr (forward) {
-      unrolled<N>([&](auto t) { rotate_with(first + t, rows[t]); });
-    } else {
-      unrolled<N>([&](auto t) { rotate_with(first + N - 1 - t, rows[N - 1 - t]); });
+  if constexpr (square > 0) {
+    const SquareBlock<T> block{a};
+    for (; remaining() >= square; k += forward ? square : -square) {
+      const Index first = forward ? k : k - square + 1;  // the lowest rotation of the square
+      auto rows = block.load(streamed_row(first));
+      if constexpr (forward) {
+        unrolled<square>([&](auto t) { rotate_with(first + t, rows[t]); });
+      } else {
+        unrolled<square>([&](auto t) { rotate_with(first + square - 1 - t, rows[square - 1 - t]); });
+      }
+      block.store(streamed_row(first) + lag, rows);
     }
-    square.store(streamed_row(first) + lag, rows);
-    k += forward ? N : -N;
   }
   for (; remaining() > 0; k += forward ? 1 : -1) {
-    V row[1];
-    single.load(streamed_row(k), row);
-    rotate_with(k, row[0]);
+    V row = single.load(streamed_row(k));
+    rotate_with(k, row);
     single.store(streamed_row(k) + lag, row);
   }
   const Index last_row = P == Pivot::variable ? (forward ? rotations : 0) : carried_row;
   single.store(last_row, carried);
 }
 
-/// Square blocks while they last, then narrower blocks down to single columns.
+/// Blocks as wide as a vector while they last, then narrower blocks down to single columns.
 template <Pivot P, Direction D, class T, int N = lanes_of<T>>
 void sweep_columns(Index m, Index n, const RealOf<T>* c, const RealOf<T>* s, Matrix<T> a) {
   Index j = 0;
-  if constexpr (N == lanes_of<T>) {
-    for (; j + N <= n; j += N) sweep_square<P, D, T>(m, c, s, a.block(0, j));
-  } else {
-    for (; j + N <= n; j += N) sweep_block<P, D>(m, c, s, ColumnBlock<T, N, 1>{a.block(0, j)});
-  }
+  for (; j + N <= n; j += N) sweep_block<P, D, T, N>(m, c, s, a.block(0, j));
   if constexpr (N > 1) sweep_columns<P, D, T, N / 2>(m, n - j, c, s, a.block(0, j));
 }
 
