@@ -220,6 +220,144 @@ TEST(ComplexNorms, ShortColumnsOfSingleComplexSumLeftToRightInDouble) {
   EXPECT_EQ(ryn_lapack_ps_avx_xclange("o", &m, &n, a.data(), &m, nullptr), expected);
 }
 
+/// The moduli of the complex routines: in double for single complex data, in the 80-bit format for double complex.
+template <class T>
+auto wide_modulus(T x) {
+  using W = std::conditional_t<is_single<T>, double, long double>;
+  return std::sqrt(W(x.re) * W(x.re) + W(x.im) * W(x.im));
+}
+
+/// The one-norm column sum of the complex lange, from its description: rounded moduli in the blocks, unrounded ones
+/// in the tail.
+template <class T>
+auto model_complex_general_column(const T* x, Index m) {
+  using R = RealOf<T>;
+  const Index blocks = m / 32 * 32;
+  const auto rounded = [&](Index i) { return R(wide_modulus(x[i])); };
+  if constexpr (is_single<T>) {
+    std::vector<float> p(32, 0), v(8, 0);
+    for (Index i = 0; i < blocks; ++i) p[i % 32] += rounded(i);
+    for (int l = 0; l < 8; ++l) v[l] = (p[l] + p[8 + l]) + (p[16 + l] + p[24 + l]);
+    Index i = blocks;
+    for (; i + 8 <= m; i += 8) {
+      for (int l = 0; l < 8; ++l) v[l] += rounded(i + l);
+    }
+    const float h = ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+    float t = 0;
+    for (; i < m; ++i) t = float(double(t) + wide_modulus(x[i]));
+    return float(double(h) + double(t));
+  } else {
+    std::vector<double> p(32, 0), v(4, 0);
+    for (Index i = 0; i < blocks; ++i) p[i % 32] += rounded(i);
+    for (int l = 0; l < 4; ++l) {
+      const auto at = [&](int q) { return p[4 * q + l]; };
+      v[l] = ((at(0) + at(1)) + (at(2) + at(3))) + ((at(4) + at(5)) + (at(6) + at(7)));
+    }
+    double h = (v[0] + v[2]) + (v[1] + v[3]);
+    Index i = blocks;
+    if (m - i >= 4) {
+      std::vector<double> w = {h, 0, 0, 0};
+      for (; i + 4 <= m; i += 4) {
+        for (int l = 0; l < 4; ++l) w[l] += rounded(i + l);
+      }
+      h = (w[0] + w[2]) + (w[1] + w[3]);
+    }
+    long double sum = h;
+    for (; i < m; ++i) sum = sum + wide_modulus(x[i]);
+    return sum;
+  }
+}
+
+/// The column sum of the complex lansy from s0 over L rounded terms, with unrounded terms in the double complex tail.
+template <class T>
+auto model_complex_symmetric_column(std::conditional_t<is_single<T>, float, long double> s0, const T* x, Index length) {
+  if constexpr (is_single<T>) {
+    std::vector<float> terms;
+    for (Index i = 0; i < length; ++i) terms.push_back(float(wide_modulus(x[i])));
+    return model_symmetric_column(s0, terms);
+  } else {
+    Index i = 0;
+    long double h = s0;
+    if (length >= 4) {
+      std::vector<double> p = {double(s0), 0, 0, 0};
+      for (; i + 4 <= length; i += 4) {
+        for (int l = 0; l < 4; ++l) p[l] += double(wide_modulus(x[i + l]));
+      }
+      h = (p[0] + p[2]) + (p[1] + p[3]);
+    }
+    for (; i < length; ++i) h = h + wide_modulus(x[i]);
+    return h;
+  }
+}
+
+template <class T>
+class ComplexOrders : public ::testing::Test {};
+TYPED_TEST_SUITE(ComplexOrders, ComplexTypes);
+
+TYPED_TEST(ComplexOrders, ColumnAndRowSumsRoundWhereTheyAreDescribed) {
+  using T = TypeParam;
+  using R = RealOf<T>;
+  Random random;
+  for (const Int n : {1, 3, 4, 5, 7, 8, 9, 13, 16, 17, 24, 31, 32, 33, 36, 41, 45, 64, 77}) {
+    SCOPED_TRACE(describe("n", n));
+    const std::vector<T> a = random.uniform<T>(n * n);
+    const Guarded<R> work(n);
+    // lange, one norm: the largest column sum.
+    decltype(model_complex_general_column(a.data(), n)) largest = 0;
+    for (Index j = 0; j < n; ++j) largest = std::max(largest, model_complex_general_column(&a[j * n], n));
+    EXPECT_EQ(lange<T>("O", &n, &n, a.data(), &n, work.data()), double(R(largest)));
+    // lange, infinity norm: single complex rows in groups of four add rounded moduli, the last rows unrounded ones.
+    std::vector<R> rows(n, 0);
+    for (Index j = 0; j < n; ++j) {
+      for (Index i = 0; i < n; ++i) {
+        const auto modulus = wide_modulus(a[i + j * n]);
+        const bool grouped = is_single<T> && i < n / 4 * 4;
+        rows[i] = grouped ? R(rows[i] + R(modulus)) : R(rows[i] + modulus);
+      }
+    }
+    EXPECT_EQ(lange<T>("I", &n, &n, a.data(), &n, work.data()), *std::max_element(rows.begin(), rows.end()));
+    EXPECT_TRUE(same_bits(work.values(), rows));
+    // lansy and lanhe, lower triangle: each column from work(j) plus its diagonal term.
+    for (const bool hermitian : {false, true}) {
+      SCOPED_TRACE(describe("hermitian", hermitian));
+      std::vector<R> lower_rows(n, 0);
+      decltype(model_complex_symmetric_column<T>(0, a.data(), 0)) lower = 0;
+      for (Index j = 0; j < n; ++j) {
+        const T diagonal = a[j + j * n];
+        const auto term = hermitian ? decltype(wide_modulus(diagonal))(std::abs(diagonal.re)) : wide_modulus(diagonal);
+        using Start = decltype(model_complex_symmetric_column<T>(0, a.data(), 0));
+        const Start s0 = is_single<T> ? Start(R(term + lower_rows[j])) : Start(term + lower_rows[j]);
+        lower = std::max(lower, model_complex_symmetric_column<T>(s0, &a[j + 1 + j * n], n - j - 1));
+        for (Index i = j + 1; i < n; ++i) {
+          const auto modulus = wide_modulus(a[i + j * n]);
+          const bool grouped = (i - j - 1) < (n - j - 1) / 4 * 4;
+          lower_rows[i] = is_single<T> || grouped ? R(lower_rows[i] + R(modulus)) : R(lower_rows[i] + modulus);
+        }
+      }
+      const double norm = hermitian ? lanhe<T>("1", "L", &n, a.data(), &n, work.data())
+                                    : lansy<T>("1", "L", &n, a.data(), &n, work.data());
+      EXPECT_EQ(norm, double(R(lower)));
+      EXPECT_TRUE(same_bits(work.values(), lower_rows));
+      // Upper triangle: work(j) is the column sum above the diagonal plus the unrounded diagonal term, rounded once.
+      std::vector<R> upper_rows(n, 0);
+      for (Index j = 0; j < n; ++j) {
+        const T diagonal = a[j + j * n];
+        const auto term = hermitian ? decltype(wide_modulus(diagonal))(std::abs(diagonal.re)) : wide_modulus(diagonal);
+        for (Index i = 0; i < j; ++i) {
+          const auto modulus = wide_modulus(a[i + j * n]);
+          const bool grouped = i < j / 4 * 4;
+          upper_rows[i] = is_single<T> || grouped ? R(upper_rows[i] + R(modulus)) : R(upper_rows[i] + modulus);
+        }
+        upper_rows[j] = R(model_complex_symmetric_column<T>(0, &a[j * n], j) + term);
+      }
+      const double upper = hermitian ? lanhe<T>("O", "U", &n, a.data(), &n, work.data())
+                                     : lansy<T>("O", "U", &n, a.data(), &n, work.data());
+      EXPECT_EQ(upper, *std::max_element(upper_rows.begin(), upper_rows.end()));
+      EXPECT_TRUE(same_bits(work.values(), upper_rows));
+    }
+  }
+}
+
 TYPED_TEST(Norms, ModuliAreExactOrWideEnough) {
   using T = TypeParam;
   using R = RealOf<T>;
