@@ -10,17 +10,10 @@
 #include "frame/core/lapack.h"
 #include "frame/core/level1.h"
 #include "frame/core/services.h"
+#include "lapack/auxiliary/sign.h"
 #include "ryn/lapack_auxiliary.h"
 
 namespace ryn::lapack::auxiliary {
-
-/// |a| with the sign of b, where b = -0 and a NaN b count as not negative; a zero a keeps its own sign, and a NaN a
-/// has its sign bit flipped by a negative b.
-template <class R>
-R lapack_sign(const R* a, const R* b) {
-  if (*b < 0) return *a > 0 || std::isnan(*a) ? -*a : *a;
-  return *a < 0 ? -*a : *a;
-}
 
 namespace {
 
