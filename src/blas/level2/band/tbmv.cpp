@@ -1,0 +1,208 @@
+// tbmv for real data: x := op(A) * x in place, for a triangular band matrix. The columns are taken in an order in which
+// every element of x that is still read holds its input. The product adds columns, which with unit steps go in pairs;
+// the transposed product forms dot products, whose vector steps the ordinary path begins where the column of A is
+// aligned, and the reproducible path at its first row, without the short stage of double precision.
+#include "blas/level2/band/band.h"
+#include "blas/level2/level2.h"
+#include "ryn/level2_band.h"
+
+namespace ryn::blas::level2::band {
+namespace {
+
+template <class T>
+struct TriangularProduct {
+  Layout layout;
+  TriangularBand<T> band;
+  Diag diag;
+
+  static constexpr bool short_stage_of_double = std::is_same_v<T, double>;
+
+  T diagonal_term(Index j, T value) const { return diag == Diag::unit ? value : value * band.at(j, j); }
+
+  /// x := A * x. X is a pointer or a view.
+  template <class X>
+  void add_columns(X x) const {
+    const Index n = band.n;
+    const Index k = band.k;
+    const auto single = [&](Index j) {
+      add_column(band.first(j), band.end(j), T(x[j]), band.column(j), x);
+      if (diag == Diag::non_unit) x[j] = x[j] * band.at(j, j);
+    };
+    if constexpr (!std::is_pointer_v<X>) {
+      if (band.uplo == Uplo::upper) {
+        for (Index j = 0; j < n; ++j) single(j);
+      } else {
+        for (Index j = n - 1; j >= 0; --j) single(j);
+      }
+    } else if (band.uplo == Uplo::upper) {
+      in_pairs(
+          0, std::min(n, k), [&](Index j) { upper_pair(j, x); }, single);
+      in_pairs(
+          k, n, [&](Index j) { upper_pair(j, x); }, single);
+    } else {
+      for (Index j = n - 1; j >= std::max<Index>(0, n - k); --j) single(j);
+      in_pairs_down(
+          0, n - k, [&](Index j) { lower_pair(j, x); }, single);
+    }
+  }
+
+  /// Columns j and j + 1 of an upper band: the rows they share take column j's term first.
+  RYN_INLINE void upper_pair(Index j, T* x) const {
+    const Index k = band.k;
+    const T* c0 = band.column(j);
+    const T* c1 = band.column(j + 1);
+    const T t0 = x[j];
+    const T t1 = x[j + 1];
+    if (j >= k && k > 0) x[j - k] = t0 * c0[j - k] + x[j - k];
+    sweep<T, 2>(std::max<Index>(0, j - k + 1), j, [&](Index i, auto width) {
+      store(x + i, (t0 * load(c0 + i, width) + load(x + i, width)) + t1 * load(c1 + i, width));
+    });
+    if (diag == Diag::non_unit) {
+      x[j] = t0 * c0[j];
+      x[j + 1] = t1 * c1[j + 1];
+    }
+    if (k > 0) x[j] = t1 * c1[j] + x[j];
+  }
+
+  /// Columns j and j + 1 of a lower band, a whole band below them. The shared rows take column j's term first,
+  /// although the columns are taken from the right; the strided path adds them the other way round.
+  RYN_INLINE void lower_pair(Index j, T* x) const {
+    const Index k = band.k;
+    const T* c0 = band.column(j);
+    const T* c1 = band.column(j + 1);
+    const T t0 = x[j];
+    const T t1 = x[j + 1];
+    if (diag == Diag::non_unit) {
+      x[j] = t0 * c0[j];
+      x[j + 1] = t1 * c1[j + 1];
+    }
+    sweep<T, 2>(j + 2, j + k + 1, [&](Index i, auto width) {
+      store(x + i, (t0 * load(c0 + i, width) + load(x + i, width)) + t1 * load(c1 + i, width));
+    });
+    if (k > 0) {
+      x[j + k + 1] = t1 * c1[j + k + 1] + x[j + k + 1];
+      x[j + 1] = t0 * c0[j + 1] + x[j + 1];
+    }
+  }
+
+  /// The peel of a sum whose vector steps align on `lead`.
+  Index peel(const T* lead, Index count) const {
+    return layout == Layout::by_address ? peel_to_alignment(lead, count, 16) : 0;
+  }
+
+  /// s plus column j . x over its rows, in rising order.
+  template <class X>
+  RYN_INLINE T column_sum(Index j, X x, T s) const {
+    const Index first = band.first(j);
+    const Index count = std::max<Index>(0, band.end(j) - first);
+    const T* c = band.column(j) + first;
+    const X xs = x + first;
+    const auto step = [&](Index i, auto width) { return load(c + i, width) * load(xs + i, width); };
+    if (layout == Layout::by_address) {
+      return Staging<T>::template one<Split::by_group, short_stage_of_double>(s, count, peel(c, count), step);
+    }
+    return Staging<T>::template one<Split::by_group, false>(s, count, 0, step);
+  }
+
+  /// Column j and its neighbour `other` (j + 1 below, j - 1 above) over their k band positions each.
+  RYN_INLINE std::array<T, 2> pair_sum(Index j, Index other, const T* x, std::array<T, 2> s) const {
+    const Index k = band.k;
+    const Index first0 = band.uplo == Uplo::upper ? j - k : j + 1;
+    const Index first1 = band.uplo == Uplo::upper ? other - k : other + 1;
+    const T* c0 = band.column(j) + first0;
+    const T* c1 = band.column(other) + first1;
+    const auto step = [&](Index i, auto width) {
+      return both(load(c0 + i, width) * load(x + first0 + i, width), load(c1 + i, width) * load(x + first1 + i, width));
+    };
+    if (layout == Layout::by_address) {
+      return Staging<T>::template two<true, Split::by_halves, Split::whole, short_stage_of_double>(s, k, peel(c1, k),
+                                                                                                   step);
+    }
+    return Staging<T>::template two<true, Split::by_halves, Split::whole, false>(s, k, 0, step);
+  }
+
+  /// x := A^T * x.
+  template <class X>
+  void add_dots(X x) const {
+    const Index n = band.n;
+    const Index k = band.k;
+    const auto single = [&](Index j) { x[j] = column_sum(j, x, diagonal_term(j, x[j])); };
+    if constexpr (!std::is_pointer_v<X>) {
+      if (band.uplo == Uplo::lower) {
+        for (Index j = 0; j < n; ++j) single(j);
+      } else {
+        for (Index j = n - 1; j >= 0; --j) x[j] = descending_sum(j, x, diagonal_term(j, x[j]));
+      }
+    } else {
+      const auto pair = [&](Index j, Index other) {
+        const auto s = pair_sum(j, other, x, {diagonal_term(j, x[j]), diagonal_term(other, x[other])});
+        x[j] = s[0];
+        x[other] = s[1];
+      };
+      if (band.uplo == Uplo::lower) {
+        in_pairs(
+            0, std::max<Index>(0, n - k), [&](Index j) { pair(j, j + 1); }, single);
+        for (Index j = std::max<Index>(0, n - k); j < n; ++j) single(j);
+      } else {
+        in_pairs_down(
+            std::min(n, k), n, [&](Index j) { pair(j + 1, j); }, single);
+        for (Index j = std::min(n, k) - 1; j >= 0; --j) single(j);
+      }
+    }
+  }
+
+  /// s plus column j . x over its rows from the diagonal up, an upper band with a strided x: blocks of 8 rows in
+  /// pairs for double, of 16 in eights for single.
+  RYN_INLINE T descending_sum(Index j, Strided<T> x, T s) const {
+    const T* c = band.column(j);
+    const Index count = j - band.first(j);
+    constexpr int lanes = std::is_same_v<T, double> ? 2 : 8;
+    return Staging < T, lanes,
+           lanes == 2 ? 8 : 16 > ::template one<Split::by_group, false>(s, count, 0, [&](Index p, auto width) {
+                              return Vec<T, width>::generate([&](int l) {
+                                const Index row = j - 1 - p - l;
+                                return c[row] * x[row];
+                              });
+                            });
+  }
+};
+
+template <class T>
+void tbmv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
+          T* x, Index incx) {
+  const TriangularProduct<T> product{layout, {a, lda, n, k, uplo_of(*uplo)}, diag_of(*diag)};
+  with_vector(walk(x, n, incx), [&](auto xv) {
+    if (op_of(*trans) == Op::none) {
+      product.add_columns(xv);
+    } else {
+      product.add_dots(xv);
+    }
+  });
+}
+
+template <class T>
+void tbmv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a,
+                const Int* lda, T* x, const Int* incx) {
+  if (*n == 0) return;
+  const Layout layout = layout_of_mode();
+  tbmv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
+}
+
+}  // namespace
+}  // namespace ryn::blas::level2::band
+
+namespace ryn {
+
+using blas::level2::band::tbmv_entry;
+
+RYN_API void ryn_blas_avx_stbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const float* a, const Int* lda, float* x, const Int* incx) {
+  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const double* a, const Int* lda, double* x, const Int* incx) {
+  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+}  // namespace ryn
