@@ -1,5 +1,5 @@
 // The band products and solves: exact results on integers against the dense matrix, with poison in every unused
-// corner of the band, and the orders of the sums that decide the last bits.
+// corner of the band, and scalar models of the orders that decide the last bits, at every kind of peel.
 #include "blas/level2/models.h"
 #include "ryn/level2_band.h"
 
@@ -8,26 +8,60 @@ namespace {
 
 template <class T>
 constexpr auto gbmv = by_type<T>(ryn_blas_avx_sgbmv, ryn_blas_avx_dgbmv, nullptr, nullptr);
+template <class T>
+constexpr auto sbmv = by_type<T>(ryn_blas_avx_ssbmv, ryn_blas_avx_dsbmv, nullptr, nullptr);
+template <class T>
+constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, nullptr, nullptr);
+template <class T>
+constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, nullptr, nullptr);
+
+constexpr bool exact = true;
+
+template <class T>
+T element(Random& random, bool integer) {
+  return integer ? random.small<T>() : random.uniform<T>();
+}
+
+/// The stages of a sum in blocks of 16 spread over `vectors` accumulators, then, if `short_stage`, one vector.
+template <class T>
+Stages blocks(Index vectors, bool short_stage = false) {
+  Stages result = {stage<T>(16, vectors)};
+  if (short_stage) result.push_back(stage<T>(lanes<T>));
+  return result;
+}
+
+/// The accumulator for each group of a block of 16.
+template <class T>
+constexpr Index by_group = 16 / lanes<T>;
+
+// General band.
 
 /// A general band between guards, with poison wherever it must not be read.
 template <class T>
 struct GeneralBand {
-  GeneralBand(Random& random, Int rows, Int columns, Int sub, Int super, std::size_t offset, bool exact)
+  GeneralBand(Random& random, Int rows, Int columns, Int sub, Int super, std::size_t offset, bool integer)
       : m(rows), n(columns), kl(sub), ku(super), ld(kl + ku + 2), a(std::vector<T>(ld * n + 1, poison<T>()), offset) {
     for (Index j = 0; j < n; ++j) {
-      for (Index i = std::max<Index>(0, j - ku); i < std::min<Index>(m, j + kl + 1); ++i) {
-        *at(i, j) = exact ? random.small<T>() : random.uniform<T>();
-      }
+      for (Index i = top(j); i < end(j); ++i) *at(i, j) = element<T>(random, integer);
     }
   }
 
+  Index top(Index j) const { return std::max<Index>(0, j - ku); }
+  Index end(Index j) const { return std::min<Index>(m, j + kl + Index{1}); }
   T* at(Index i, Index j) const { return &a[ku + i - j + j * ld]; }
-  bool stored(Index i, Index j) const { return i >= j - ku && i <= j + kl; }
-  T element(Index i, Index j) const { return stored(i, j) ? *at(i, j) : T{}; }
+  T element_at(Index i, Index j) const { return i >= top(j) && i < end(j) ? *at(i, j) : T{}; }
 
   Dense dense(bool transposed) const {
     return Dense::generate(transposed ? n : m, transposed ? m : n,
-                           [&](Index i, Index j) { return wide(transposed ? element(j, i) : element(i, j)); });
+                           [&](Index i, Index j) { return wide(transposed ? element_at(j, i) : element_at(i, j)); });
+  }
+
+  std::vector<T> apply(char trans, T alpha, const std::vector<T>& x, Int incx, T beta, const std::vector<T>& y,
+                       Int incy, std::size_t offset = 0) const {
+    const Guarded<T> xs(spread(x, incx), offset);
+    const Guarded<T> ys(spread(y, incy), offset);
+    gbmv<T>(&trans, &m, &n, &kl, &ku, &alpha, a.data(), &ld, xs.data(), &incx, &beta, ys.data(), &incy);
+    return ys.values();
   }
 
   Int m;
@@ -42,30 +76,361 @@ template <class T>
 class RealBand : public ::testing::Test {};
 TYPED_TEST_SUITE(RealBand, RealTypes);
 
+using GeneralShape = std::array<Int, 4>;
+const std::vector<GeneralShape> general_shapes = {{1, 1, 0, 0},    {40, 40, 0, 0},   {37, 29, 3, 20}, {29, 70, 18, 2},
+                                                  {80, 45, 40, 1}, {50, 50, 33, 33}, {6, 30, 1, 2},   {70, 9, 1, 0}};
+
 TYPED_TEST(RealBand, GeneralProductIsExactOnIntegers) {
   using T = TypeParam;
   Random random;
-  const std::vector<std::array<Int, 4>> shapes = {{1, 1, 0, 0},    {40, 40, 0, 0},   {37, 29, 3, 20}, {29, 70, 18, 2},
-                                                  {80, 45, 40, 1}, {50, 50, 33, 33}, {6, 30, 1, 2}};
-  for (const auto& [m, n, kl, ku] : shapes) {
-    for (const char trans : {'N', 'T', 'C'}) {
+  for (const auto& [m, n, kl, ku] : general_shapes) {
+    for (const char trans : {'N', 'T', 'C', 'x'}) {
       for (const auto& [incx, incy] : {std::pair{1, 1}, {2, -1}, {-3, 2}}) {
         SCOPED_TRACE(describe(m, n, kl, ku, trans, incx, incy));
-        const GeneralBand<T> band(random, m, n, kl, ku, 0, true);
+        const GeneralBand<T> band(random, m, n, kl, ku, 0, exact);
         const Dense a = band.dense(trans != 'N');
         const auto x = random.small<T>(a.columns);
         const auto y = random.small<T>(a.rows);
-        const T alpha = 2;
         for (const T beta : {T{0}, T{1}, T{-3}}) {
-          Guarded<T> ys(spread(beta == 0 ? std::vector<T>(a.rows, poison<T>()) : y, incy));
-          const Guarded<T> xs(spread(x, incx));
-          gbmv<T>(&trans, &band.m, &band.n, &band.kl, &band.ku, &alpha, band.a.data(), &band.ld, xs.data(), &incx,
-                  &beta, ys.data(), &incy);
-          EXPECT_TRUE(same_values(ys.values(), spread(exact_product(alpha, a, x, beta, y), incy)));
+          const auto got = band.apply(trans, 2, x, incx, beta, beta == 0 ? std::vector(a.rows, poison<T>()) : y, incy);
+          EXPECT_TRUE(same_values(got, spread(exact_product(T{2}, a, x, beta, y), incy)));
         }
       }
     }
   }
+}
+
+TYPED_TEST(RealBand, GeneralProductReturnsEarlyAndScalesAlone) {
+  using T = TypeParam;
+  Random random;
+  GeneralBand<T> band(random, 20, 30, 2, 3, 0, exact);
+  std::fill(band.a.begin(), band.a.end(), poison<T>());
+  const auto x = std::vector(30, poison<T>());
+  const auto y = random.small<T>(20);
+  EXPECT_TRUE(same_bits(band.apply('N', 0, x, 1, 1, y, 1), y));
+  EXPECT_TRUE(same_values(band.apply('N', 0, x, 1, 0, std::vector(20, poison<T>()), 1), std::vector<T>(20)));
+  std::vector<T> doubled = y;
+  for (T& value : doubled) value *= 2;
+  EXPECT_TRUE(same_values(band.apply('N', 0, x, 1, 2, y, 1), doubled));
+  band.m = 0;
+  EXPECT_TRUE(same_bits(band.apply('N', 1, x, 1, 0, y, 1), y));
+}
+
+TYPED_TEST(RealBand, GeneralProductSkipsNoZero) {
+  using T = TypeParam;
+  Random random;
+  for (const char trans : {'N', 'T'}) {
+    GeneralBand<T> band(random, 30, 30, 2, 2, 0, exact);
+    *band.at(10, 11) = std::numeric_limits<T>::infinity();
+    auto x = random.small<T>(30);
+    x[trans == 'N' ? 11 : 10] = 0;
+    const auto got = band.apply(trans, 1, x, 1, 0, std::vector<T>(30), 1);
+    EXPECT_TRUE(std::isnan(got[trans == 'N' ? 10 : 11])) << trans;
+  }
+}
+
+/// y after the transposed product, summed as the ordinary path does. The columns fall into three ranges, paired
+/// within each one when the steps are 1.
+template <class T>
+std::vector<T> model_transposed(const GeneralBand<T>& band, bool unit, T alpha, const std::vector<T>& x,
+                                std::vector<T> y) {
+  const auto product = [&](Index i, Index j) { return *band.at(i, j) * x[i]; };
+  const auto block_sum = [&](Index j) {
+    const Index rows = std::max<Index>(0, band.end(j) - band.top(j));
+    return staged_sum(T{}, rows, 0, blocks<T>(by_group<T>), [&](Index r) { return product(band.top(j) + r, j); });
+  };
+  const auto pair_sum = [&](Index j) {
+    const Index rows = band.kl + band.ku + 1;
+    const Index top = band.top(j);
+    T s = staged_sum(T{}, rows / 2, 0, blocks<T>(2),
+                     [&](Index t) { return product(top + 2 * t, j) + product(top + 2 * t + 1, j); });
+    return rows % 2 == 0 ? s : s + product(top + rows - 1, j);
+  };
+  const Index n = band.n;
+  const Index leading = std::min<Index>(n, band.ku);
+  const Index middle = std::max<Index>(leading, std::min<Index>(band.m, n) - band.kl);
+  for (const auto& [begin, end, whole] :
+       {std::tuple{Index{0}, leading, false}, {leading, middle, true}, {middle, n, false}}) {
+    Index j = begin;
+    for (; unit && end - j >= 2; j += 2) {
+      const Index top = band.top(j + 1);
+      const Index common = std::max<Index>(0, band.end(j) - top);
+      const bool own_top = band.top(j) < top && band.top(j) < band.end(j);
+      const bool own_bottom = band.end(j + 1) > band.end(j);
+      const bool four = std::is_same_v<T, double>;
+      const T s0 = staged_sum(own_top ? product(band.top(j), j) : T{}, common, 0, blocks<T>(2, four),
+                              [&](Index r) { return product(top + r, j); });
+      T s1 = staged_sum(T{}, common, 0, blocks<T>(1, four), [&](Index r) { return product(top + r, j + 1); });
+      if (own_bottom) s1 += product(band.end(j), j + 1);
+      y[j] = alpha * s0 + y[j];
+      y[j + 1] = alpha * s1 + y[j + 1];
+    }
+    for (; j < end; ++j) y[j] = alpha * (whole && !unit ? pair_sum(j) : block_sum(j)) + y[j];
+  }
+  return y;
+}
+
+TYPED_TEST(RealBand, GeneralProductKeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {2, -1}}, [&](Setting s) {
+    for (const auto& [m, n, kl, ku] : std::vector<GeneralShape>{{90, 80, 20, 37}, {60, 90, 41, 40}, {19, 80, 17, 18}}) {
+      const GeneralBand<T> band(random, m, n, kl, ku, s.matrix_offset, !exact);
+      const auto x = random.uniform<T>(m);
+      const auto y = random.uniform<T>(n);
+      const auto expected = model_transposed<T>(band, s.unit(), 3, x, y);
+      EXPECT_TRUE(same_bits(band.apply('T', 3, x, s.incx, 1, y, s.incy, s.vector_offset), spread(expected, s.incy)));
+      // Every element of the plain product takes its terms column by column.
+      const auto xn = random.uniform<T>(n);
+      const auto yn = random.uniform<T>(m);
+      std::vector<T> plain = yn;
+      for (Index j = 0; j < n; ++j) {
+        for (Index i = band.top(j); i < band.end(j); ++i) plain[i] += (T{3} * xn[j]) * *band.at(i, j);
+      }
+      EXPECT_TRUE(same_bits(band.apply('N', 3, xn, s.incx, 1, yn, s.incy, s.vector_offset), spread(plain, s.incy)));
+    }
+  });
+}
+
+TYPED_TEST(RealBand, GeneralProductWithOneElementOfY) {
+  using T = TypeParam;
+  Random random;
+  const GeneralBand<T> band(random, 40, 37, 3, 2, 0, exact);
+  const auto x = random.small<T>(37);
+  const Dense a = band.dense(false);
+  const auto product = a * widened(x);
+  Wide sum = std::ldexp(5.0L, -40);  // y times beta = 0.5 forty times, exact in both precisions
+  for (const Wide& term : product) sum += wide(T{2}) * term;
+  const auto got = band.apply('N', 2, x, 1, T{0.5}, {T{5}}, 0);
+  EXPECT_EQ(wide(got[0]), wide(rounded<T>(sum)));
+}
+
+// Symmetric and triangular bands.
+
+/// One triangle of a band between guards, with poison in every unused corner and, for a unit diagonal, on it.
+template <class T>
+struct Band {
+  Band(Random& random, char triangle, Int order, Int off_diagonals, std::size_t offset, bool integer,
+       bool unit_diagonal = false)
+      : uplo(triangle), n(order), k(off_diagonals), ld(k + 2), a(std::vector<T>(ld * n + 1, poison<T>()), offset) {
+    for (Index j = 0; j < n; ++j) {
+      for (Index i = first(j); i < end(j); ++i) *at(i, j) = element<T>(random, integer);
+      if (!unit_diagonal) *at(j, j) = integer ? T(random.integer(0, 1) == 0 ? -1 : 1) : T{4} + random.uniform<T>();
+    }
+  }
+
+  bool upper() const { return uplo == 'U'; }
+  Index first(Index j) const { return upper() ? std::max<Index>(0, j - k) : j + 1; }
+  Index end(Index j) const { return upper() ? j : std::min<Index>(n, j + k + 1); }
+  T* at(Index i, Index j) const { return &a[(upper() ? k + i - j : i - j) + j * ld]; }
+  bool stored(Index i, Index j) const { return upper() ? i <= j && j - i <= k : i >= j && i - j <= k; }
+
+  /// The element (i, j) of the whole matrix: mirrored if symmetric, zero outside the triangle if not.
+  Wide whole(Index i, Index j, bool symmetric, bool unit_diagonal = false) const {
+    if (i == j && unit_diagonal) return 1;
+    if (stored(i, j)) return wide(*at(i, j));
+    return symmetric && stored(j, i) ? wide(*at(j, i)) : 0;
+  }
+
+  char uplo;
+  Int n;
+  Int k;
+  Int ld;
+  Guarded<T> a;
+};
+
+/// (n, k) pairs that reach every schedule: no band, k = 1, k >= n, odd and even ranges, blocks and short stages.
+const std::vector<std::pair<Int, Int>> band_shapes = {{1, 0},   {7, 0},   {9, 1},   {30, 29}, {20, 40},
+                                                      {45, 33}, {70, 21}, {81, 40}, {64, 17}, {20, 17}};
+
+template <class T>
+std::vector<T> apply_sbmv(const Band<T>& band, T alpha, const std::vector<T>& x, Int incx, T beta,
+                          const std::vector<T>& y, Int incy, std::size_t offset = 0, char uplo = 0) {
+  const Guarded<T> xs(spread(x, incx), offset);
+  const Guarded<T> ys(spread(y, incy), offset);
+  const char letter = uplo == 0 ? band.uplo : uplo;
+  sbmv<T>(&letter, &band.n, &band.k, &alpha, band.a.data(), &band.ld, xs.data(), &incx, &beta, ys.data(), &incy);
+  return ys.values();
+}
+
+TYPED_TEST(RealBand, SymmetricProductIsExactOnIntegers) {
+  using T = TypeParam;
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for (const auto& [n, k] : band_shapes) {
+      for (const char uplo : {'U', 'L'}) {
+        for (const auto& [incx, incy] : {std::pair{1, 1}, {1, 2}, {-2, -1}}) {
+          SCOPED_TRACE(describe(reproducible, n, k, uplo, incx, incy));
+          const Band<T> band(random, uplo, n, k, sizeof(T), exact);
+          const Dense a = Dense::generate(n, n, [&](Index i, Index j) { return band.whole(i, j, true); });
+          const auto x = random.small<T>(n);
+          const auto y = random.small<T>(n);
+          for (const T beta : {T{0}, T{-2}}) {
+            const auto got = apply_sbmv(band, T{3}, x, incx, beta, beta == 0 ? std::vector(n, poison<T>()) : y, incy);
+            EXPECT_TRUE(same_values(got, spread(exact_product(T{3}, a, x, beta, y), incy)));
+          }
+        }
+      }
+    }
+  }
+}
+
+TYPED_TEST(RealBand, SymmetricProductReadsOnlyUAsUpper) {
+  using T = TypeParam;
+  Random random;
+  const Band<T> band(random, 'L', 30, 5, 0, exact);
+  const auto x = random.small<T>(30);
+  const auto y = random.small<T>(30);
+  const auto lower = apply_sbmv(band, T{1}, x, 1, T{1}, y, 1);
+  for (const char letter : {'l', 'x', 'u'}) {
+    const auto got = apply_sbmv(band, T{1}, x, 1, T{1}, y, 1, 0, letter);
+    if (letter == 'u') {
+      EXPECT_FALSE(same_values(got, lower));
+    } else {
+      EXPECT_TRUE(same_bits(got, lower)) << letter;
+    }
+  }
+  std::fill(band.a.begin(), band.a.end(), poison<T>());
+  EXPECT_TRUE(same_bits(apply_sbmv(band, T{0}, std::vector(30, poison<T>()), 1, T{1}, y, 1), y));
+  standin::settings().reproducible = true;
+  EXPECT_TRUE(same_values(apply_sbmv(band, T{0}, x, 1, T{0}, y, 1), std::vector<T>(30)));
+}
+
+/// y := alpha * A * x + y, a scalar model of the unit-stride schedule of either path.
+template <class T>
+std::vector<T> model_sbmv(const Band<T>& band, bool reproducible, T alpha, const std::vector<T>& x, std::vector<T> y,
+                          const T* y_address) {
+  const Index n = band.n;
+  const Index k = band.k;
+  const auto a = [&](Index i, Index j) { return *band.at(i, j); };
+  const auto peel = [&](Index first, Index count, Index need) {
+    return reproducible ? 0 : peel_of(y_address + first, count, need);
+  };
+  // A lone column over [first, end): every row takes its term, and the dot product is returned.
+  const auto lone = [&](Index j, Index first, Index end, T t, bool short_stage) {
+    const Index count = std::max<Index>(0, end - first);
+    return staged(T{}, count, peel(first, count, 16), blocks<T>(2, short_stage && !reproducible),
+                  [&](T sum, Index r, bool) {
+                    const Index i = first + r;
+                    y[i] = t * a(i, j) + y[i];
+                    return sum + a(i, j) * x[i];
+                  });
+  };
+  // A pair over [first, end): both dot products, in one accumulator each.
+  const auto pair = [&](Index j, Index first, Index end, T t0, T t1, T d0, T d1) {
+    const Index count = std::max<Index>(0, end - first);
+    const Index p = peel(first, count, lanes<T>);
+    const Stages vector = {stage<T>(lanes<T>)};
+    for (Index r = 0; r < count; ++r) y[first + r] = (t0 * a(first + r, j) + y[first + r]) + t1 * a(first + r, j + 1);
+    d0 = staged_sum(d0, count, p, vector, [&](Index r) { return a(first + r, j) * x[first + r]; });
+    d1 = staged_sum(d1, count, p, vector, [&](Index r) { return a(first + r, j + 1) * x[first + r]; });
+    return std::pair{d0, d1};
+  };
+  if (band.upper()) {
+    const Index leading = std::min(n, k);
+    for (Index j = 0; j < n;) {
+      const Index range_end = j < leading ? leading : n;
+      if (range_end - j < 2) {
+        const T t = alpha * x[j];
+        const T d = lone(j, std::max<Index>(0, j - k), j, t, true);
+        y[j] = (t * a(j, j) + y[j]) + alpha * d;
+        j += 1;
+        continue;
+      }
+      const T t0 = alpha * x[j];
+      const T t1 = alpha * x[j + 1];
+      if (j < leading) {
+        const auto [d0, d1] = pair(j, 0, j, t0, t1, x[j + 1] * a(j, j + 1), T{});
+        y[j] = (t0 * a(j, j) + y[j]) + alpha * d0;
+        y[j + 1] = ((t0 * a(j, j + 1) + y[j + 1]) + t1 * a(j + 1, j + 1)) + alpha * d1;
+      } else {
+        T d0{};
+        T d1{};
+        if (k >= 1) {
+          y[j - k] = t0 * a(j - k, j) + y[j - k];
+          d0 = a(j - k, j) * x[j - k] + x[j + 1] * a(j, j + 1);
+          d1 = x[j] * a(j, j + 1);
+        }
+        std::tie(d0, d1) = pair(j, j - k + 1, j, t0, t1, d0, d1);
+        y[j] = (t0 * a(j, j) + y[j]) + alpha * d0;
+        y[j + 1] = (t1 * a(j + 1, j + 1) + y[j + 1]) + alpha * d1;
+      }
+      j += 2;
+    }
+    return y;
+  }
+  Index j = 0;
+  for (; j + 2 <= n - k; j += 2) {
+    const T t0 = alpha * x[j];
+    const T t1 = alpha * x[j + 1];
+    y[j] = t0 * a(j, j) + y[j];
+    y[j + 1] = t1 * a(j + 1, j + 1) + y[j + 1];
+    T d0{};
+    T d1{};
+    if (k >= 1) {
+      const Index b = j + 1 + k;
+      y[b] = t1 * a(b, j + 1) + y[b];
+      d0 = x[j + 1] * a(j + 1, j);
+      d1 = a(b, j + 1) * x[b] + x[j] * a(j + 1, j);
+    }
+    std::tie(d0, d1) = pair(j, j + 2, j + k + 1, t0, t1, d0, d1);
+    y[j] = y[j] + alpha * d0;
+    y[j + 1] = y[j + 1] + alpha * d1;
+  }
+  for (; j < n; ++j) {
+    const T t = alpha * x[j];
+    y[j] = t * a(j, j) + y[j];
+    const bool short_stage = j < n - k || !is_single<T>;
+    y[j] = y[j] + alpha * lone(j, j + 1, std::min<Index>(n, j + k + 1), t, short_stage);
+  }
+  return y;
+}
+
+/// The strided schedule of both paths: each column alone, its rows summed as even and odd ones.
+template <class T>
+std::vector<T> model_strided_sbmv(const Band<T>& band, T alpha, const std::vector<T>& x, std::vector<T> y) {
+  for (Index j = 0; j < band.n; ++j) {
+    const T t = alpha * x[j];
+    const T diagonal = *band.at(j, j);
+    if (!band.upper()) y[j] = t * diagonal + y[j];
+    T even{};
+    T odd{};
+    const Index count = band.end(j) - band.first(j);
+    const auto row = [&](Index r, T& sum) {
+      const Index i = band.first(j) + r;
+      y[i] = t * *band.at(i, j) + y[i];
+      sum += *band.at(i, j) * x[i];
+    };
+    for (Index r = 0; r + 1 < count; r += 2) {
+      row(r, even);
+      row(r + 1, odd);
+    }
+    T d = even + odd;
+    if (count % 2 != 0) row(count - 1, d);
+    y[j] = band.upper() ? (t * diagonal + y[j]) + alpha * d : y[j] + alpha * d;
+  }
+  return y;
+}
+
+TYPED_TEST(RealBand, SymmetricProductKeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {2, 1}}, [&](Setting s) {
+    for (const auto& [n, k] : band_shapes) {
+      for (const char uplo : {'U', 'L'}) {
+        SCOPED_TRACE(describe(n, k, uplo));
+        const Band<T> band(random, uplo, n, k, s.matrix_offset, !exact);
+        const auto x = random.uniform<T>(n);
+        const auto y = random.uniform<T>(n);
+        const Guarded<T> ys(spread(y, s.incy), s.vector_offset);
+        const auto expected =
+            s.unit() ? model_sbmv(band, s.reproducible, T{3}, x, y, ys.data()) : model_strided_sbmv(band, T{3}, x, y);
+        EXPECT_TRUE(
+            same_bits(apply_sbmv(band, T{3}, x, s.incx, T{1}, y, s.incy, s.vector_offset), spread(expected, s.incy)));
+      }
+    }
+  });
 }
 
 }  // namespace
