@@ -433,5 +433,288 @@ TYPED_TEST(RealBand, SymmetricProductKeepsItsOrders) {
   });
 }
 
+// Triangular bands.
+
+struct Options {
+  char uplo;
+  char trans;
+  char diag;
+
+  bool upper() const { return uplo == 'U'; }
+  bool plain() const { return trans == 'N'; }
+  bool unit_diagonal() const { return diag != 'N'; }
+};
+
+template <class Body>
+void for_each_option(Body body) {
+  for (const char uplo : {'U', 'L'}) {
+    for (const char trans : {'N', 'T', 'C'}) {
+      for (const char diag : {'N', 'U'}) {
+        SCOPED_TRACE(describe(uplo, trans, diag));
+        body(Options{uplo, trans, diag});
+      }
+    }
+  }
+}
+
+template <class T>
+struct Triangle : Band<T> {
+  Triangle(Random& random, Options options, Int order, Int off_diagonals, std::size_t offset, bool integer)
+      : Band<T>(random, options.uplo, order, off_diagonals, offset, integer, options.unit_diagonal()), o(options) {}
+
+  Dense dense() const {
+    const Dense a = Dense::generate(this->n, this->n,
+                                    [&](Index i, Index j) { return this->whole(i, j, false, o.unit_diagonal()); });
+    return o.plain() ? a : a.op('T');
+  }
+
+  T entry(Index i, Index j) const { return *this->at(i, j); }
+  T diagonal_term(Index j, T value) const { return o.unit_diagonal() ? value : value * entry(j, j); }
+  T divided(Index j, T value) const { return o.unit_diagonal() ? value : value / entry(j, j); }
+
+  template <class Routine>
+  std::vector<T> apply(Routine routine, const std::vector<T>& x, Int incx, std::size_t offset = 0,
+                       Options letters = {}) const {
+    const Guarded<T> xs(spread(x, incx), offset);
+    const Options used = letters.uplo == 0 ? o : letters;
+    routine(&used.uplo, &used.trans, &used.diag, &this->n, &this->k, this->a.data(), &this->ld, xs.data(), &incx);
+    return xs.values();
+  }
+
+  Options o;
+};
+
+TYPED_TEST(RealBand, TriangularProductAndSolveAreExactOnIntegers) {
+  using T = TypeParam;
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : band_shapes) {
+        const Triangle<T> t(random, o, n, k, sizeof(T), exact);
+        const auto x = random.small<T>(n);
+        const auto product = rounded<T>(t.dense() * widened(x));
+        for (const Int incx : {1, -1, 2}) {
+          SCOPED_TRACE(describe(reproducible, n, k, incx));
+          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
+          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
+        }
+      }
+    });
+  }
+}
+
+TYPED_TEST(RealBand, TriangularLettersAndEdges) {
+  using T = TypeParam;
+  Random random;
+  const Triangle<T> t(random, {'L', 'T', 'N'}, 40, 6, 0, exact);
+  const auto x = random.small<T>(40);
+  for (const auto routine : {tbmv<T>, tbsv<T>}) {
+    const auto wanted = t.apply(routine, x, 1);
+    EXPECT_TRUE(same_bits(t.apply(routine, x, 1, 0, {'l', 'C', 'n'}), wanted));
+    EXPECT_TRUE(same_bits(t.apply(routine, x, 1, 0, {'x', 'x', 'N'}), wanted));
+    EXPECT_FALSE(same_values(t.apply(routine, x, 1, 0, {'L', 'n', 'N'}), wanted));
+    // No element is read for n = 0, and nothing is done for a negative order.
+    for (const Int n : {0, -3}) {
+      const Guarded<T> xs(x);
+      routine("U", "N", "N", &n, &t.k, nullptr, &t.ld, xs.data(), ptr(1));
+      EXPECT_TRUE(same_bits(xs.values(), x));
+    }
+  }
+  // A zero of x meets an infinity of A, and a zero diagonal is divided by.
+  Triangle<T> u(random, {'U', 'N', 'N'}, 20, 3, 0, exact);
+  *u.at(4, 5) = std::numeric_limits<T>::infinity();
+  auto y = random.small<T>(20);
+  y[5] = 0;
+  EXPECT_TRUE(std::isnan(u.apply(tbmv<T>, y, 1)[4]));
+  *u.at(9, 9) = 0;
+  y[9] = 1;
+  EXPECT_TRUE(std::isinf(u.apply(tbsv<T>, y, 1)[9]));
+}
+
+/// x after the product, in the order of the schedules: the transposed product by its sums, the plain one by the
+/// order in which the terms of the columns reach each element.
+template <class T>
+std::vector<T> model_tbmv(const Triangle<T>& t, bool reproducible, bool unit, const std::vector<T>& input) {
+  const Index n = t.n;
+  const Index k = t.k;
+  const bool upper = t.upper();
+  constexpr bool four = std::is_same_v<T, double>;
+  std::vector<T> x = input;
+  if (t.o.plain()) {
+    const auto column = [&](Index j) {
+      for (Index i = t.first(j); i < t.end(j); ++i) x[i] = input[j] * t.entry(i, j) + x[i];
+      x[j] = t.diagonal_term(j, x[j]);
+    };
+    if (upper) {
+      for (Index j = 0; j < n; ++j) column(j);
+    } else if (!unit) {
+      for (Index j = n - 1; j >= 0; --j) column(j);
+    } else {
+      for (Index j = n - 1; j >= std::max<Index>(0, n - k); --j) column(j);
+      Index j = n - k - 2;
+      for (; j >= 0; j -= 2) {
+        x[j] = t.diagonal_term(j, x[j]);
+        x[j + 1] = t.diagonal_term(j + 1, x[j + 1]);
+        for (Index i = j + 2; i <= j + k; ++i)
+          x[i] = (input[j] * t.entry(i, j) + x[i]) + input[j + 1] * t.entry(i, j + 1);
+        if (k > 0) {
+          x[j + k + 1] = input[j + 1] * t.entry(j + k + 1, j + 1) + x[j + k + 1];
+          x[j + 1] = input[j] * t.entry(j + 1, j) + x[j + 1];
+        }
+      }
+      if (j == -1) column(0);
+    }
+    return x;
+  }
+  const auto peel = [&](const T* lead, Index count) { return reproducible ? 0 : peel_of(lead, count, 16); };
+  const auto product = [&](Index i, Index j) { return t.entry(i, j) * input[i]; };
+  const auto single = [&](Index j) {
+    const Index count = t.end(j) - t.first(j);
+    if (!unit && upper) {
+      const Stage pairs{8, {2, 4, 1}};
+      const Stages stages = {is_single<T> ? stage<T>(16, 2) : pairs};
+      x[j] = staged_sum(t.diagonal_term(j, input[j]), count, 0, stages, [&](Index r) { return product(j - 1 - r, j); });
+    } else {
+      x[j] = staged_sum(t.diagonal_term(j, input[j]), count, peel(t.at(t.first(j), j), count),
+                        blocks<T>(by_group<T>, four && !reproducible),
+                        [&](Index r) { return product(t.first(j) + r, j); });
+    }
+  };
+  const auto pair = [&](Index j, Index other) {
+    const Index first0 = upper ? j - k : j + 1;
+    const Index first1 = upper ? other - k : other + 1;
+    const Index p = peel(t.at(first1, other), k);
+    x[j] = staged_sum(t.diagonal_term(j, input[j]), k, p, blocks<T>(2, four && !reproducible),
+                      [&](Index r) { return product(first0 + r, j); });
+    x[other] = staged_sum(t.diagonal_term(other, input[other]), k, p, blocks<T>(1, four && !reproducible),
+                          [&](Index r) { return product(first1 + r, other); });
+  };
+  const Index u = n - k;
+  if (!unit) {
+    for (Index j = 0; j < n; ++j) single(upper ? n - 1 - j : j);
+  } else if (upper) {
+    Index j = n - 1;
+    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
+    if (u > 0 && u % 2 != 0) single(k);
+    for (j = std::min(n, k) - 1; j >= 0; --j) single(j);
+  } else {
+    Index j = 0;
+    for (; j + 1 < u; j += 2) pair(j, j + 1);
+    if (u > 0 && u % 2 != 0) single(u - 1);
+    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
+  }
+  return x;
+}
+
+TYPED_TEST(RealBand, TriangularProductKeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : band_shapes) {
+        SCOPED_TRACE(describe(n, k));
+        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        const auto x = random.uniform<T>(n);
+        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
+                              spread(model_tbmv(t, s.reproducible, s.unit(), x), s.incx)));
+      }
+    });
+  });
+}
+
+/// The solve of A^T, in the order of the schedules.
+template <class T>
+std::vector<T> model_tbsv(const Triangle<T>& t, bool reproducible, bool unit, std::vector<T> x, const T* x_address) {
+  const Index n = t.n;
+  const Index k = t.k;
+  const bool upper = t.upper();
+  constexpr bool four = std::is_same_v<T, double>;
+  const auto peel = [&](const T* lead, Index count) { return reproducible ? 0 : peel_of(lead, count, 16); };
+  const auto minus = [&](Index i, Index j) {
+    return [&, i, j](T sum, Index r, bool) { return sum - t.entry(i + r, j) * x[i + r]; };
+  };
+  const auto single = [&](Index j) {
+    const Index count = t.end(j) - t.first(j);
+    T s;
+    if (!unit && !upper) {
+      const Stage pairs{8, {2, 4, 1}};
+      const Stages stages = {is_single<T> ? stage<T>(16, 2) : pairs};
+      const Index last = t.end(j) - 1;
+      s = staged(x[j], count, 0, stages,
+                 [&](T sum, Index r, bool) { return sum - t.entry(last - r, j) * x[last - r]; });
+    } else {
+      const T* lead = unit ? x_address + t.first(j) : t.at(t.first(j), j);
+      s = staged(x[j], count, peel(lead, count), blocks<T>(by_group<T>, four && !reproducible), minus(t.first(j), j));
+    }
+    x[j] = t.divided(j, s);
+  };
+  const auto pair = [&](Index f, Index s) {
+    T tf = x[f];
+    T ts = x[s];
+    if (!upper && k > 0) tf = tf - t.entry(f + k, f) * x[f + k];
+    const Index first = upper ? f - k + 1 : f + 1;
+    const Index count = std::max<Index>(0, k - 1);
+    const Index p = peel(t.at(first, s), count);
+    tf = staged(tf, count, p, blocks<T>(2, four), minus(first, f));
+    ts = staged(ts, count, p, blocks<T>(1, four), minus(first, s));
+    if (upper && k > 0) tf = tf - t.entry(f - k, f) * x[f - k];
+    x[f] = t.divided(f, tf);
+    if (k > 0) ts = ts - t.entry(f, s) * x[f];
+    x[s] = t.divided(s, ts);
+  };
+  const Index edge = std::min(n, k);
+  if (!unit) {
+    for (Index j = 0; j < n; ++j) single(upper ? j : n - 1 - j);
+  } else if (upper) {
+    for (Index j = 0; j < edge; ++j) single(j);
+    Index j = edge;
+    for (; j + 1 < n; j += 2) pair(j, j + 1);
+    if (j < n) single(j);
+  } else {
+    for (Index j = n - 1; j >= n - edge; --j) single(j);
+    Index j = n - edge - 1;
+    for (; j >= 1; j -= 2) pair(j, j - 1);
+    if (j == 0) single(0);
+  }
+  return x;
+}
+
+TYPED_TEST(RealBand, TriangularSolveKeepsItsOrders) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {3, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      if (o.plain()) return;
+      for (const auto& [n, k] : band_shapes) {
+        SCOPED_TRACE(describe(n, k));
+        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        const auto b = random.uniform<T>(n);
+        const Guarded<T> xs(spread(b, s.incx), s.vector_offset);
+        EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, s.incx, s.vector_offset),
+                              spread(model_tbsv(t, s.reproducible, s.unit(), b, xs.data()), s.incx)));
+      }
+    });
+  });
+}
+
+TYPED_TEST(RealBand, PlainSolveEliminatesColumnByColumn) {
+  using T = TypeParam;
+  Random random;
+  for_each_setting<T>({{1, 1}, {-1, 1}}, [&](Setting s) {
+    for (const char uplo : {'U', 'L'}) {
+      const Triangle<T> t(random, {uplo, 'N', 'N'}, 70, 21, s.matrix_offset, !exact);
+      auto x = random.uniform<T>(70);
+      const auto b = x;
+      for (Index step = 0; step < 70; ++step) {
+        const Index j = uplo == 'U' ? 69 - step : step;
+        x[j] = x[j] / t.entry(j, j);
+        for (Index i = t.first(j); i < t.end(j); ++i) x[i] = x[i] - x[j] * t.entry(i, j);
+      }
+      EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, s.incx, s.vector_offset), spread(x, s.incx))) << uplo;
+    }
+  });
+}
+
 }  // namespace
 }  // namespace ryn::test
