@@ -7,7 +7,8 @@
 // increment walks its vector from the far end, and an increment of 0 makes every element the first one.
 //
 // No element of x is tested for zero, so an infinity in A meets a zero of x. The last bits of sbmv, tbmv and tbsv
-// depend on the addresses of the data unless the core is in its reproducible mode; those of gbmv never do.
+// depend on the addresses of the data unless the core is in its reproducible mode, and so do those of zgbmv; those of
+// the other gbmv never do.
 #pragma once
 
 #include "ryn/types.h"
@@ -22,6 +23,12 @@ RYN_API void ryn_blas_avx_sgbmv(const char* trans, const Int* m, const Int* n, c
 RYN_API void ryn_blas_avx_dgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
                                 const double* alpha, const double* a, const Int* lda, const double* x, const Int* incx,
                                 const double* beta, double* y, const Int* incy);
+RYN_API void ryn_blas_avx_cgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
+                                const ComplexF* alpha, const ComplexF* a, const Int* lda, const ComplexF* x,
+                                const Int* incx, const ComplexF* beta, ComplexF* y, const Int* incy);
+RYN_API void ryn_blas_avx_zgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
+                                const ComplexD* alpha, const ComplexD* a, const Int* lda, const ComplexD* x,
+                                const Int* incx, const ComplexD* beta, ComplexD* y, const Int* incy);
 
 /// y := alpha * A * x + beta * y for a symmetric band matrix with k off-diagonals on each side.
 RYN_API void ryn_blas_avx_ssbmv(const char* uplo, const Int* n, const Int* k, const float* alpha, const float* a,
