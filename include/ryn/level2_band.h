@@ -6,9 +6,9 @@
 // lower, any but N a transpose (for real data, T and C are the same) and a unit diagonal, which is not read. A negative
 // increment walks its vector from the far end, and an increment of 0 makes every element the first one.
 //
-// No element of x is tested for zero, so an infinity in A meets a zero of x. The last bits of sbmv, tbmv and tbsv
-// depend on the addresses of the data unless the core is in its reproducible mode, and so do those of zgbmv; those of
-// the other gbmv never do.
+// No element of x is tested for zero, so an infinity in A meets a zero of x. The last bits of sbmv, hbmv, tbmv, tbsv
+// and zgbmv depend on the addresses of the data unless the core is in its reproducible mode; those of the other gbmv
+// never do.
 #pragma once
 
 #include "ryn/types.h"
@@ -36,6 +36,15 @@ RYN_API void ryn_blas_avx_ssbmv(const char* uplo, const Int* n, const Int* k, co
                                 const Int* incy);
 RYN_API void ryn_blas_avx_dsbmv(const char* uplo, const Int* n, const Int* k, const double* alpha, const double* a,
                                 const Int* lda, const double* x, const Int* incx, const double* beta, double* y,
+                                const Int* incy);
+
+/// y := alpha * A * x + beta * y for a Hermitian band matrix with k off-diagonals on each side. The imaginary parts of
+/// its diagonal are not read.
+RYN_API void ryn_blas_avx_chbmv(const char* uplo, const Int* n, const Int* k, const ComplexF* alpha, const ComplexF* a,
+                                const Int* lda, const ComplexF* x, const Int* incx, const ComplexF* beta, ComplexF* y,
+                                const Int* incy);
+RYN_API void ryn_blas_avx_zhbmv(const char* uplo, const Int* n, const Int* k, const ComplexD* alpha, const ComplexD* a,
+                                const Int* lda, const ComplexD* x, const Int* incx, const ComplexD* beta, ComplexD* y,
                                 const Int* incy);
 
 /// x := op(A) * x for a triangular band matrix with k off-diagonals.
