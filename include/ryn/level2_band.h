@@ -47,11 +47,15 @@ RYN_API void ryn_blas_avx_zhbmv(const char* uplo, const Int* n, const Int* k, co
                                 const Int* lda, const ComplexD* x, const Int* incx, const ComplexD* beta, ComplexD* y,
                                 const Int* incy);
 
-/// x := op(A) * x for a triangular band matrix with k off-diagonals.
+/// x := op(A) * x for a triangular band matrix with k off-diagonals. The conjugate transpose conjugates the diagonal
+/// too. The transposed upper products of ctbmv from order 500 on, and its lower product of A, do not depend on the
+/// mode.
 RYN_API void ryn_blas_avx_stbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const float* a, const Int* lda, float* x, const Int* incx);
 RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const double* a, const Int* lda, double* x, const Int* incx);
+RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx);
 
 /// Solves op(A) * x = b in place for a triangular band matrix with k off-diagonals. The diagonal is divided by
 /// without a test, so a zero on it gives infinities or NaN.

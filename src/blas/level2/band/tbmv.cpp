@@ -1,7 +1,10 @@
-// tbmv for real data: x := op(A) * x in place, for a triangular band matrix. The columns are taken in an order in which
-// every element of x that is still read holds its input. The product adds columns, which with unit steps go in pairs;
-// the transposed product forms dot products, whose vector steps the ordinary path begins where the column of A is
-// aligned, and the reproducible path at its first row, without the short stage of double precision.
+// tbmv for real and single-complex data: x := op(A) * x in place, for a triangular band matrix. The columns are taken
+// in an order in which every element of x that is still read holds its input. The product adds columns, which with
+// unit steps go in pairs; the transposed product forms dot products, whose vector steps the ordinary path begins where
+// the column of A is aligned, and the reproducible path at its first row, without the short stage of double precision.
+// Single complex keeps two cases to a loop of its own: the lower product of A column by column, and the transposed
+// upper products from order 500 on, by the dot products of level 1.
+#include "blas/level1/level1.h"
 #include "blas/level2/band/band.h"
 #include "blas/level2/level2.h"
 #include "ryn/level2_band.h"
@@ -9,15 +12,22 @@
 namespace ryn::blas::level2::band {
 namespace {
 
-template <class T>
+/// Single complex starts its column loop of level 1 at this order.
+constexpr Index level1_order = 500;
+
+template <class T, bool Conjugate = false>
 struct TriangularProduct {
   Layout layout;
   TriangularBand<T> band;
   Diag diag;
 
   static constexpr bool short_stage_of_double = std::is_same_v<T, double>;
+  static constexpr bool complex = is_complex<T>;
 
-  T diagonal_term(Index j, T value) const { return diag == Diag::unit ? value : value * band.at(j, j); }
+  /// op(a) * x, conjugating a for the conjugate transpose.
+  static T product(T a, T x) { return dot_term<Conjugate>(Vec<T, 1>::broadcast(a), Vec<T, 1>::broadcast(x))[0]; }
+
+  T diagonal_term(Index j, T value) const { return diag == Diag::unit ? value : product(band.at(j, j), value); }
 
   /// x := A * x. X is a pointer or a view.
   template <class X>
@@ -28,7 +38,7 @@ struct TriangularProduct {
       add_column(band.first(j), band.end(j), T(x[j]), band.column(j), x);
       if (diag == Diag::non_unit) x[j] = x[j] * band.at(j, j);
     };
-    if constexpr (!std::is_pointer_v<X>) {
+    if constexpr (!std::is_pointer_v<X> || complex) {
       if (band.uplo == Uplo::upper) {
         for (Index j = 0; j < n; ++j) single(j);
       } else {
@@ -86,8 +96,8 @@ struct TriangularProduct {
   }
 
   /// The peel of a sum whose vector steps align on `lead`.
-  Index peel(const T* lead, Index count) const {
-    return layout == Layout::by_address ? peel_to_alignment(lead, count, 16) : 0;
+  Index peel(const T* lead, Index count, Index need = 16) const {
+    return layout == Layout::by_address ? peel_to_alignment(lead, count, need) : 0;
   }
 
   /// s plus column j . x over its rows, in rising order.
@@ -97,11 +107,29 @@ struct TriangularProduct {
     const Index count = std::max<Index>(0, band.end(j) - first);
     const T* c = band.column(j) + first;
     const X xs = x + first;
-    const auto step = [&](Index i, auto width) { return load(c + i, width) * load(xs + i, width); };
-    if (layout == Layout::by_address) {
+    const auto step = [&](Index i, auto width) { return dot_term<Conjugate>(load(c + i, width), load(xs + i, width)); };
+    if constexpr (complex) {
+      return Staging<T, 4, 8>::template one<Split::whole, false>(s, count, peel(c, count, 8), step);
+    } else if (layout == Layout::by_address) {
       return Staging<T>::template one<Split::by_group, short_stage_of_double>(s, count, peel(c, count), step);
+    } else {
+      return Staging<T>::template one<Split::by_group, false>(s, count, 0, step);
     }
-    return Staging<T>::template one<Split::by_group, false>(s, count, 0, step);
+  }
+
+  /// Single complex with a strided x: s plus the terms of column j from the diagonal outward, added in pairs.
+  RYN_INLINE T paired_terms(Index j, Strided<T> x, T s) const {
+    const T* c = band.column(j);
+    const bool upper = band.uplo == Uplo::upper;
+    const Index count = band.end(j) - band.first(j);
+    const auto row = [&](Index t) { return upper ? j - 1 - t : j + 1 + t; };
+    s = Staging<T, 2, 4>::template one<Split::whole, false>(s, count / 2, 0, [&](Index i, auto width) {
+      return Vec<T, width>::generate([&](int l) {
+        const Index t = 2 * (i + l);
+        return product(c[row(t)], x[row(t)]) + product(c[row(t + 1)], x[row(t + 1)]);
+      });
+    });
+    return count % 2 == 0 ? s : s + product(c[row(count - 1)], x[row(count - 1)]);
   }
 
   /// Column j and its neighbour `other` (j + 1 below, j - 1 above) over their k band positions each.
@@ -112,9 +140,12 @@ struct TriangularProduct {
     const T* c0 = band.column(j) + first0;
     const T* c1 = band.column(other) + first1;
     const auto step = [&](Index i, auto width) {
-      return both(load(c0 + i, width) * load(x + first0 + i, width), load(c1 + i, width) * load(x + first1 + i, width));
+      return both(dot_term<Conjugate>(load(c0 + i, width), load(x + first0 + i, width)),
+                  dot_term<Conjugate>(load(c1 + i, width), load(x + first1 + i, width)));
     };
-    if (layout == Layout::by_address) {
+    if constexpr (complex) {
+      return Staging<T, 4, 8>::template two<true, Split::whole, Split::whole, false>(s, k, peel(c1, k, 8), step);
+    } else if (layout == Layout::by_address) {
       return Staging<T>::template two<true, Split::by_halves, Split::whole, short_stage_of_double>(s, k, peel(c1, k),
                                                                                                    step);
     }
@@ -128,7 +159,12 @@ struct TriangularProduct {
     const Index k = band.k;
     const auto single = [&](Index j) { x[j] = column_sum(j, x, diagonal_term(j, x[j])); };
     if constexpr (!std::is_pointer_v<X>) {
-      if (band.uplo == Uplo::lower) {
+      if constexpr (complex) {
+        for (Index step = 0; step < n; ++step) {
+          const Index j = band.uplo == Uplo::lower ? step : n - 1 - step;
+          x[j] = paired_terms(j, x, diagonal_term(j, x[j]));
+        }
+      } else if (band.uplo == Uplo::lower) {
         for (Index j = 0; j < n; ++j) single(j);
       } else {
         for (Index j = n - 1; j >= 0; --j) x[j] = descending_sum(j, x, diagonal_term(j, x[j]));
@@ -151,28 +187,45 @@ struct TriangularProduct {
     }
   }
 
+  /// x := op(A) * x for an upper band, column by column from the last, each by a dot product of level 1.
+  void add_level1_dots(Strided<T> x) const {
+    for (Index j = band.n - 1; j >= 0; --j) {
+      const T t = diagonal_term(j, x[j]);
+      const Index first = band.first(j);
+      const Strided<const T> column(band.column(j) + first, 1);
+      const Strided<const T> xs = x + first;
+      const T dot = Conjugate ? dotc(j - first, column, xs) : dotu(j - first, column, xs);
+      x[j] = dot + t;
+    }
+  }
+
   /// s plus column j . x over its rows from the diagonal up, an upper band with a strided x: blocks of 8 rows in
   /// pairs for double, of 16 in eights for single.
   RYN_INLINE T descending_sum(Index j, Strided<T> x, T s) const {
     const T* c = band.column(j);
     const Index count = j - band.first(j);
     constexpr int lanes = std::is_same_v<T, double> ? 2 : 8;
-    return Staging < T, lanes,
-           lanes == 2 ? 8 : 16 > ::template one<Split::by_group, false>(s, count, 0, [&](Index p, auto width) {
-                              return Vec<T, width>::generate([&](int l) {
-                                const Index row = j - 1 - p - l;
-                                return c[row] * x[row];
-                              });
-                            });
+    constexpr int block = lanes == 2 ? 8 : 16;
+    return Staging<T, lanes, block>::template one<Split::by_group, false>(s, count, 0, [&](Index p, auto width) {
+      return Vec<T, width>::generate([&](int l) {
+        const Index row = j - 1 - p - l;
+        return c[row] * x[row];
+      });
+    });
   }
 };
 
-template <class T>
-void tbmv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
-          T* x, Index incx) {
-  const TriangularProduct<T> product{layout, {a, lda, n, k, uplo_of(*uplo)}, diag_of(*diag)};
-  with_vector(walk(x, n, incx), [&](auto xv) {
-    if (op_of(*trans) == Op::none) {
+template <class T, bool Conjugate>
+void tbmv(Layout layout, Uplo uplo, Op op, const char* diag, Index n, Index k, const T* a, Index lda, T* x,
+          Index incx) {
+  const TriangularProduct<T, Conjugate> product{layout, {a, lda, n, k, uplo}, diag_of(*diag)};
+  const auto xs = walk(x, n, incx);
+  if (is_complex<T> && op != Op::none && uplo == Uplo::upper && n >= level1_order) {
+    if constexpr (is_complex<T>) product.add_level1_dots(xs);
+    return;
+  }
+  with_vector(xs, [&](auto xv) {
+    if (op == Op::none) {
       product.add_columns(xv);
     } else {
       product.add_dots(xv);
@@ -181,10 +234,25 @@ void tbmv(Layout layout, const char* uplo, const char* trans, const char* diag, 
 }
 
 template <class T>
+void tbmv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
+          T* x, Index incx) {
+  const Op op = op_of(*trans);
+  if (is_complex<T> && op == Op::conj_transpose) {
+    tbmv<T, true>(layout, uplo_of(*uplo), op, diag, n, k, a, lda, x, incx);
+  } else {
+    tbmv<T, false>(layout, uplo_of(*uplo), op, diag, n, k, a, lda, x, incx);
+  }
+}
+
+/// The exported routine. Single complex asks for the mode only in the cases that its band kernel serves.
+template <class T>
 void tbmv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a,
                 const Int* lda, T* x, const Int* incx) {
   if (*n == 0) return;
-  const Layout layout = layout_of_mode();
+  const bool own_loop =
+      is_complex<T> &&
+      (uplo_of(*uplo) == Uplo::upper ? op_of(*trans) != Op::none && *n >= level1_order : op_of(*trans) == Op::none);
+  const Layout layout = own_loop ? Layout::by_address : layout_of_mode();
   tbmv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
 }
 
@@ -202,6 +270,11 @@ RYN_API void ryn_blas_avx_stbmv(const char* uplo, const char* trans, const char*
 
 RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const double* a, const Int* lda, double* x, const Int* incx) {
+  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
   tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
 }
 

@@ -150,14 +150,14 @@ struct TriangularSolve {
     const Index last = band.end(j) - 1;
     const Index count = last - j;
     constexpr int lanes = is_double_ ? 2 : 8;
-    return Staging < T, lanes,
-           lanes == 2 ? 8
-                      : 16 > ::template one<Split::by_group, false, Sign::minus>(t, count, 0, [&](Index p, auto width) {
-                          return Vec<T, width>::generate([&](int l) {
-                            const Index row = last - p - l;
-                            return c[row] * x[row];
-                          });
-                        });
+    constexpr int block = lanes == 2 ? 8 : 16;
+    return Staging<T, lanes, block>::template one<Split::by_group, false, Sign::minus>(
+        t, count, 0, [&](Index p, auto width) {
+          return Vec<T, width>::generate([&](int l) {
+            const Index row = last - p - l;
+            return c[row] * x[row];
+          });
+        });
   }
 };
 
