@@ -1,23 +1,34 @@
-// tbsv for real data: solves op(A) * x = b in place for a triangular band matrix, dividing by the diagonal without a
-// test. The solve of A eliminates column by column, two at a time with unit steps, which changes no value. The solve
-// of A^T subtracts dot products, whose vector steps the ordinary path begins where x or a column of A is aligned; the
-// reproducible path begins them at the first row and keeps the short stage of double only for pairs.
+// tbsv for real and single-complex data: solves op(A) * x = b in place for a triangular band matrix, dividing by the
+// diagonal without a test, single complex through double precision. The solve of A eliminates column by column, two
+// at a time with unit steps, which changes no value. The solve of A^T subtracts dot products, whose vector steps the
+// ordinary path begins where x or a column of A is aligned; the reproducible path begins them at the first row and
+// keeps the short stage of double only for pairs. Single complex solves A^T from order 500 on by the dot products of
+// level 1, and divides a diagonal matrix by a rule of its own.
+#include "blas/level1/level1.h"
 #include "blas/level2/band/band.h"
 #include "blas/level2/level2.h"
+#include "common/quotient.h"
 #include "ryn/level2_band.h"
 
 namespace ryn::blas::level2::band {
 namespace {
 
-template <class T>
+/// Single complex starts its column loop of level 1 at this order.
+constexpr Index level1_order = 500;
+
+template <class T, bool Conjugate = false>
 struct TriangularSolve {
   Layout layout;
   TriangularBand<T> band;
   Diag diag;
 
   static constexpr bool is_double_ = std::is_same_v<T, double>;
+  static constexpr bool complex = is_complex<T>;
 
-  T divided(Index j, T value) const { return diag == Diag::unit ? value : value / band.at(j, j); }
+  static T op(T a) { return Conjugate ? conj(a) : a; }
+  static T product(T a, T x) { return dot_term<Conjugate>(Vec<T, 1>::broadcast(a), Vec<T, 1>::broadcast(x))[0]; }
+
+  T divided(Index j, T value) const { return diag == Diag::unit ? value : quotient(value, op(band.at(j, j))); }
 
   /// y[i] := y[i] - t * c[i] for the rows [begin, end).
   template <class X>
@@ -73,8 +84,8 @@ struct TriangularSolve {
     if (k > 0 && only_s >= 0 && only_s < band.n) x[only_s] = x[only_s] - ts * cs[only_s];
   }
 
-  Index peel(const T* lead, Index count) const {
-    return layout == Layout::by_address ? peel_to_alignment(lead, count, 16) : 0;
+  Index peel(const T* lead, Index count, Index need = 16) const {
+    return layout == Layout::by_address ? peel_to_alignment(lead, count, need) : 0;
   }
 
   /// t minus column j . x over its rows, in rising order. The vector steps align on x if `on_x`, else on A.
@@ -84,8 +95,16 @@ struct TriangularSolve {
     const Index count = std::max<Index>(0, band.end(j) - first);
     const T* c = band.column(j) + first;
     const X xs = x + first;
-    const auto step = [&](Index i, auto width) { return load(c + i, width) * load(xs + i, width); };
-    if (layout == Layout::by_address) {
+    const auto step = [&](Index i, auto width) { return dot_term<Conjugate>(load(c + i, width), load(xs + i, width)); };
+    if constexpr (complex) {
+      Index p = 0;
+      if constexpr (std::is_pointer_v<X>) {
+        p = peel(on_x ? xs : c, count, 8);
+      } else {
+        p = peel(c, count, 8);
+      }
+      return Staging<T, 4, 8>::template one<Split::whole, false, Sign::minus>(t, count, p, step);
+    } else if (layout == Layout::by_address) {
       Index p;
       if constexpr (std::is_pointer_v<X>) {
         p = peel(on_x ? xs : c, count);
@@ -104,18 +123,24 @@ struct TriangularSolve {
     const T* cf = band.column(f);
     const T* cs = band.column(s);
     std::array<T, 2> t = {x[f], x[s]};
-    if (!upper && k > 0) t[0] = t[0] - cf[f + k] * x[f + k];
+    if (!upper && k > 0) t[0] = t[0] - product(cf[f + k], x[f + k]);
     const Index first = upper ? f - k + 1 : f + 1;
     const Index count = std::max<Index>(0, k - 1);
     const auto step = [&](Index i, auto width) {
       const auto xs = load(x + first + i, width);
-      return both(load(cf + first + i, width) * xs, load(cs + first + i, width) * xs);
+      return both(dot_term<Conjugate>(load(cf + first + i, width), xs),
+                  dot_term<Conjugate>(load(cs + first + i, width), xs));
     };
-    const Index p = peel(cs + first, count);
-    t = Staging<T>::template two<true, Split::by_halves, Split::whole, is_double_, Sign::minus>(t, count, p, step);
-    if (upper && k > 0) t[0] = t[0] - cf[f - k] * x[f - k];
+    if constexpr (complex) {
+      const Index p = peel(cs + first, count, 8);
+      t = Staging<T, 4, 8>::template two<true, Split::whole, Split::whole, false, Sign::minus>(t, count, p, step);
+    } else {
+      const Index p = peel(cs + first, count);
+      t = Staging<T>::template two<true, Split::by_halves, Split::whole, is_double_, Sign::minus>(t, count, p, step);
+    }
+    if (upper && k > 0) t[0] = t[0] - product(cf[f - k], x[f - k]);
     x[f] = divided(f, t[0]);
-    if (k > 0) t[1] = t[1] - cs[f] * x[f];
+    if (k > 0) t[1] = t[1] - product(cs[f], x[f]);
     x[s] = divided(s, t[1]);
   }
 
@@ -144,29 +169,74 @@ struct TriangularSolve {
   }
 
   /// t minus column j . x over its rows from the bottom up, a lower band with a strided x: blocks of 8 rows in pairs
-  /// for double, of 16 in eights for single.
+  /// for double, of 16 in eights for single. Single complex takes blocks of 8 in pairs of lanes and then pairs of rows
+  /// to transpose, and blocks of 8 in fours to conjugate.
   RYN_INLINE T descending_sum(Index j, Strided<T> x, T t) const {
     const T* c = band.column(j);
     const Index last = band.end(j) - 1;
     const Index count = last - j;
-    constexpr int lanes = is_double_ ? 2 : 8;
-    constexpr int block = lanes == 2 ? 8 : 16;
-    return Staging<T, lanes, block>::template one<Split::by_group, false, Sign::minus>(
-        t, count, 0, [&](Index p, auto width) {
-          return Vec<T, width>::generate([&](int l) {
-            const Index row = last - p - l;
-            return c[row] * x[row];
-          });
-        });
+    const auto terms = [&](Index p, auto width) {
+      return Vec<T, width>::generate([&](int l) {
+        const Index row = last - p - l;
+        return product(c[row], x[row]);
+      });
+    };
+    if constexpr (!complex) {
+      constexpr int lanes = is_double_ ? 2 : 8;
+      constexpr int block = lanes == 2 ? 8 : 16;
+      return Staging<T, lanes, block>::template one<Split::by_group, false, Sign::minus>(t, count, 0, terms);
+    } else if constexpr (Conjugate) {
+      return Staging<T, 4, 8>::template one<Split::whole, false, Sign::minus>(t, count, 0, terms);
+    } else {
+      return Staging<T, 2, 8>::template one<Split::whole, true, Sign::minus>(t, count, 0, terms);
+    }
+  }
+
+  /// Solves A^T * x = b column by column, each by a dot product of level 1: an upper band from the first column, a
+  /// lower one from the last.
+  void by_level1_dots(Strided<T> x) const {
+    const Index n = band.n;
+    for (Index step = 0; step < n; ++step) {
+      const Index j = band.uplo == Uplo::upper ? step : n - 1 - step;
+      const Index first = band.first(j);
+      const Strided<const T> column(band.column(j) + first, 1);
+      const Strided<const T> xs = x + first;
+      const Index count = band.end(j) - first;
+      const T dot = Conjugate ? dotc(count, column, xs) : dotu(count, column, xs);
+      x[j] = divided(j, x[j] - dot);
+    }
+  }
+
+  /// A diagonal matrix, k = 0: each element divided once, or, with a step of 0, the one element by all diagonal
+  /// elements, in four chains of quotients when there are eight or more.
+  void by_diagonal(Strided<T> x) const {
+    const Index n = band.n;
+    if (diag == Diag::unit) return;
+    if (x.step != 0 || n < 8 || layout == Layout::by_position) {
+      for (Index j = 0; j < n; ++j) x[j] = divided(j, x[j]);
+      return;
+    }
+    std::array<T, 4> chains = {x[0], one<T>, one<T>, one<T>};
+    Index j = 0;
+    for (; n - j >= 8; j += 8) {
+      for (int l = 0; l < 4; ++l) chains[l] = divided(j + l, chains[l]);
+      for (int l = 0; l < 4; ++l) chains[l] = divided(j + 4 + l, chains[l]);
+    }
+    T value = (chains[1] * chains[3]) * (chains[0] * chains[2]);
+    for (; j < n; ++j) value = divided(j, value);
+    x[0] = value;
   }
 };
 
-template <class T>
-void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
-          T* x, Index incx) {
-  const TriangularSolve<T> solve{layout, {a, lda, n, k, uplo_of(*uplo)}, diag_of(*diag)};
-  with_vector(walk(x, n, incx), [&](auto xv) {
-    if (op_of(*trans) == Op::none) {
+template <class T, bool Conjugate>
+void tbsv(Layout layout, Uplo uplo, Op op, Diag diag, Index n, Index k, const T* a, Index lda, T* x, Index incx) {
+  const TriangularSolve<T, Conjugate> solve{layout, {a, lda, n, k, uplo}, diag};
+  const auto xs = walk(x, n, incx);
+  if constexpr (is_complex<T>) {
+    if (op != Op::none && n >= level1_order) return solve.by_level1_dots(xs);
+  }
+  with_vector(xs, [&](auto xv) {
+    if (op == Op::none) {
       solve.by_columns(xv);
     } else {
       solve.by_dots(xv);
@@ -175,10 +245,30 @@ void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, 
 }
 
 template <class T>
+void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
+          T* x, Index incx) {
+  const Op op = op_of(*trans);
+  const Diag d = diag_of(*diag);
+  if constexpr (is_complex<T>) {
+    // A diagonal matrix is conjugated for the letters C and c alone.
+    if (k == 0 && (op == Op::none || n < level1_order)) {
+      const TriangularSolve<T, true> conjugated{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
+      const TriangularSolve<T, false> plain{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
+      const auto xs = walk(x, n, incx);
+      return is_letter(*trans, 'C') ? conjugated.by_diagonal(xs) : plain.by_diagonal(xs);
+    }
+    if (op == Op::conj_transpose) return tbsv<T, true>(layout, uplo_of(*uplo), op, d, n, k, a, lda, x, incx);
+  }
+  tbsv<T, false>(layout, uplo_of(*uplo), op, d, n, k, a, lda, x, incx);
+}
+
+template <class T>
 void tbsv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a,
                 const Int* lda, T* x, const Int* incx) {
   if (*n == 0) return;
-  const Layout layout = layout_of_mode();
+  // Single complex solves A^T from order 500 on without asking for the mode.
+  const bool own_loop = is_complex<T> && op_of(*trans) != Op::none && *n >= level1_order;
+  const Layout layout = own_loop ? Layout::by_address : layout_of_mode();
   if (*n < 0) return;
   tbsv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
 }
@@ -197,6 +287,11 @@ RYN_API void ryn_blas_avx_stbsv(const char* uplo, const char* trans, const char*
 
 RYN_API void ryn_blas_avx_dtbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const double* a, const Int* lda, double* x, const Int* incx) {
+  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+RYN_API void ryn_blas_avx_ctbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
   tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
 }
 
