@@ -1,6 +1,8 @@
 // The band products and solves: exact results on integers against the dense matrix, with poison in every unused
 // corner of the band, and scalar models of the orders that decide the last bits, at every kind of peel.
 #include "blas/level2/models.h"
+#include "common/quotient.h"
+#include "ryn/level1.h"
 #include "ryn/level2_band.h"
 
 namespace ryn::test {
@@ -13,9 +15,9 @@ constexpr auto sbmv = by_type<T>(ryn_blas_avx_ssbmv, ryn_blas_avx_dsbmv, nullptr
 template <class T>
 constexpr auto hbmv = by_type<T>(nullptr, nullptr, ryn_blas_avx_chbmv, ryn_blas_avx_zhbmv);
 template <class T>
-constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, nullptr, nullptr);
+constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, ryn_blas_avx_ctbmv, nullptr);
 template <class T>
-constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, nullptr, nullptr);
+constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, ryn_blas_avx_ctbsv, nullptr);
 
 constexpr bool exact = true;
 
@@ -511,7 +513,7 @@ struct Triangle : Band<T> {
   Dense dense() const {
     const Dense a = Dense::generate(this->n, this->n,
                                     [&](Index i, Index j) { return this->whole(i, j, false, o.unit_diagonal()); });
-    return o.plain() ? a : a.op('T');
+    return a.op(o.trans);
   }
 
   T entry(Index i, Index j) const { return *this->at(i, j); }
@@ -874,6 +876,261 @@ TYPED_TEST(HermitianBand, ProductKeepsItsOrders) {
     }
   });
 }
+
+// Single-complex triangular bands.
+
+namespace single_complex {
+
+using T = ComplexF;
+
+class ComplexTriangle : public ::testing::Test {};
+
+/// Orders on both sides of the order from which the transposed cases run by the dot products of level 1.
+const std::vector<std::pair<Int, Int>> complex_shapes = {{1, 0},   {7, 0},   {9, 1},    {20, 40},  {45, 33},
+                                                         {70, 21}, {64, 17}, {499, 12}, {500, 12}, {503, 0}};
+
+TEST_F(ComplexTriangle, ProductAndSolveAreExactOnIntegers) {
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : complex_shapes) {
+        const Triangle<T> t(random, o, n, k, 8, exact);
+        const auto x = random.small<T>(n);
+        const auto product = rounded<T>(t.dense() * widened(x));
+        for (const Int incx : {1, -1, 2}) {
+          SCOPED_TRACE(describe(reproducible, n, k, incx));
+          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
+          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
+        }
+      }
+    });
+  }
+}
+
+/// The dot product of level 1 that a column loop of ctbmv or ctbsv calls.
+T level1_dot(bool conjugated, Index count, const T* column, const T* x, Int incx) {
+  T result;
+  const Int n = static_cast<Int>(count);
+  (conjugated ? ryn_blas_avx_xcdotc : ryn_blas_avx_xcdotu)(&result, &n, column, ptr(1), x, &incx);
+  return result;
+}
+
+/// op(A) * x in the orders of ctbmv: the plain product column by column, the transposed one by its sums.
+std::vector<T> model_ctbmv(const Triangle<T>& t, bool reproducible, Int incx, const std::vector<T>& input) {
+  const Index n = t.n;
+  const Index k = t.k;
+  const bool upper = t.upper();
+  const bool conjugated = t.o.trans == 'C';
+  const auto op = [&](T a) { return conjugated ? conj(a) : a; };
+  const auto diagonal = [&](Index j, T value) { return t.o.unit_diagonal() ? value : op(t.entry(j, j)) * value; };
+  std::vector<T> x = input;
+  if (t.o.plain()) {
+    for (Index step = 0; step < n; ++step) {
+      const Index j = upper ? step : n - 1 - step;
+      for (Index i = t.first(j); i < t.end(j); ++i) x[i] = x[i] + input[j] * t.entry(i, j);
+      x[j] = diagonal(j, x[j]);
+    }
+    return x;
+  }
+  const auto product = [&](Index i, Index j) { return op(t.entry(i, j)) * input[i]; };
+  if (upper && n >= 500) {
+    const std::vector<T> stored = spread(input, incx);
+    for (Index j = n - 1; j >= 0; --j) {
+      const Index first = t.first(j);
+      const Index lowest = incx > 0 ? place(first, n, incx) : place(j - 1, n, incx);
+      const T* xs = j == first ? stored.data() : &stored[lowest];
+      x[j] = level1_dot(conjugated, j - first, t.at(first, j), xs, incx) + diagonal(j, input[j]);
+    }
+    return x;
+  }
+  const auto peel = [&](const T* lead, Index count) { return reproducible ? 0 : peel_of(lead, count, 8); };
+  const Stages fours = {Stage{8, {2, 1}}};
+  const auto single = [&](Index j) {
+    const Index count = t.end(j) - t.first(j);
+    if (incx != 1) {
+      const auto row = [&](Index r) { return upper ? j - 1 - r : j + 1 + r; };
+      T s = staged_sum(diagonal(j, input[j]), count / 2, 0, {Stage{4, {1}}},
+                       [&](Index p) { return product(row(2 * p), j) + product(row(2 * p + 1), j); });
+      x[j] = count % 2 == 0 ? s : s + product(row(count - 1), j);
+    } else {
+      x[j] = staged_sum(diagonal(j, input[j]), count, peel(t.at(t.first(j), j), count), fours,
+                        [&](Index r) { return product(t.first(j) + r, j); });
+    }
+  };
+  const auto pair = [&](Index j, Index other) {
+    const Index first0 = upper ? j - k : j + 1;
+    const Index first1 = upper ? other - k : other + 1;
+    const Index p = peel(t.at(first1, other), k);
+    x[j] = staged_sum(diagonal(j, input[j]), k, p, fours, [&](Index r) { return product(first0 + r, j); });
+    x[other] =
+        staged_sum(diagonal(other, input[other]), k, p, fours, [&](Index r) { return product(first1 + r, other); });
+  };
+  const Index u = n - k;
+  if (incx != 1) {
+    for (Index step = 0; step < n; ++step) single(upper ? n - 1 - step : step);
+  } else if (upper) {
+    Index j = n - 1;
+    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
+    if (u > 0 && u % 2 != 0) single(k);
+    for (j = std::min<Index>(n, k) - 1; j >= 0; --j) single(j);
+  } else {
+    Index j = 0;
+    for (; j + 1 < u; j += 2) pair(j, j + 1);
+    if (u > 0 && u % 2 != 0) single(u - 1);
+    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
+  }
+  return x;
+}
+
+TEST_F(ComplexTriangle, ProductKeepsItsOrders) {
+  Random random;
+  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : complex_shapes) {
+        SCOPED_TRACE(describe(n, k));
+        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        const auto x = random.uniform<T>(n);
+        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
+                              spread(model_ctbmv(t, s.reproducible, s.incx, x), s.incx)));
+      }
+    });
+  });
+}
+
+/// The solve of op(A) in the orders of ctbsv.
+std::vector<T> model_ctbsv(const Triangle<T>& t, bool reproducible, Int incx, std::vector<T> x, const T* x_address) {
+  const Index n = t.n;
+  const Index k = t.k;
+  const bool upper = t.upper();
+  const bool conjugated = t.o.trans != 'N' && t.o.trans != 'T' && (k > 0 || t.o.trans == 'C');
+  const auto op = [&](T a) { return conjugated ? conj(a) : a; };
+  const auto divided = [&](Index j, T value) {
+    return t.o.unit_diagonal() ? value : quotient_by_divisions(value, op(t.entry(j, j)));
+  };
+  const auto product = [&](Index i, Index j) { return op(t.entry(i, j)) * x[i]; };
+  if (k == 0 && (t.o.plain() || n < 500)) {
+    if (incx != 0 || n < 8 || reproducible || t.o.unit_diagonal()) {
+      for (Index j = 0; j < n; ++j) x[j] = divided(j, x[j]);
+      return x;
+    }
+  }
+  if (t.o.plain()) {
+    for (Index step = 0; step < n; ++step) {
+      const Index j = upper ? n - 1 - step : step;
+      x[j] = divided(j, x[j]);
+      for (Index i = t.first(j); i < t.end(j); ++i) x[i] = x[i] - x[j] * t.entry(i, j);
+    }
+    return x;
+  }
+  if (n >= 500) {
+    for (Index step = 0; step < n; ++step) {
+      const Index j = upper ? step : n - 1 - step;
+      const Index count = t.end(j) - t.first(j);
+      const std::vector<T> stored = spread(x, incx);
+      const Index last = t.end(j) - 1;
+      const T* xs = count == 0 ? stored.data() : &stored[incx > 0 ? place(t.first(j), n, incx) : place(last, n, incx)];
+      x[j] = divided(j, x[j] - level1_dot(conjugated, count, t.at(t.first(j), j), xs, incx));
+    }
+    return x;
+  }
+  const auto peel = [&](const T* lead, Index count) { return reproducible ? 0 : peel_of(lead, count, 8); };
+  const Stages fours = {Stage{8, {2, 1}}};
+  const auto minus = [&](Index first, Index j) {
+    return [&, first, j](T sum, Index r, bool) { return sum - product(first + r, j); };
+  };
+  const auto single = [&](Index j) {
+    const Index count = t.end(j) - t.first(j);
+    T s;
+    if (incx != 1 && !upper) {
+      const Index last = t.end(j) - 1;
+      const Stages stages = conjugated ? fours : Stages{Stage{8, {1}}, Stage{2, {1}}};
+      s = staged(x[j], count, 0, stages, [&](T sum, Index r, bool) { return sum - product(last - r, j); });
+    } else {
+      const T* lead = incx == 1 ? x_address + t.first(j) : t.at(t.first(j), j);
+      s = staged(x[j], count, peel(lead, count), fours, minus(t.first(j), j));
+    }
+    x[j] = divided(j, s);
+  };
+  const auto pair = [&](Index f, Index s) {
+    T tf = x[f];
+    T ts = x[s];
+    if (!upper && k > 0) tf = tf - product(f + k, f);
+    const Index first = upper ? f - k + 1 : f + 1;
+    const Index count = std::max<Index>(0, k - 1);
+    const Index p = peel(t.at(first, s), count);
+    tf = staged(tf, count, p, fours, minus(first, f));
+    ts = staged(ts, count, p, fours, minus(first, s));
+    if (upper && k > 0) tf = tf - product(f - k, f);
+    x[f] = divided(f, tf);
+    if (k > 0) ts = ts - product(f, s);
+    x[s] = divided(s, ts);
+  };
+  const Index edge = std::min<Index>(n, k);
+  if (incx != 1) {
+    for (Index j = 0; j < n; ++j) single(upper ? j : n - 1 - j);
+  } else if (upper) {
+    for (Index j = 0; j < edge; ++j) single(j);
+    Index j = edge;
+    for (; j + 1 < n; j += 2) pair(j, j + 1);
+    if (j < n) single(j);
+  } else {
+    for (Index j = n - 1; j >= n - edge; --j) single(j);
+    Index j = n - edge - 1;
+    for (; j >= 1; j -= 2) pair(j, j - 1);
+    if (j == 0) single(0);
+  }
+  return x;
+}
+
+TEST_F(ComplexTriangle, SolveKeepsItsOrders) {
+  Random random;
+  for_each_setting<T>({{1, 1}, {3, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : complex_shapes) {
+        SCOPED_TRACE(describe(n, k));
+        Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        // Small elements beside the diagonal keep a long solve with a unit diagonal in range.
+        for (Index j = 0; j < n; ++j) {
+          for (Index i = t.first(j); i < t.end(j); ++i) *t.at(i, j) = RealOf<T>{0.125} * *t.at(i, j);
+        }
+        const auto b = random.uniform<T>(n);
+        const Guarded<T> xs(spread(b, s.incx), s.vector_offset);
+        EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, s.incx, s.vector_offset),
+                              spread(model_ctbsv(t, s.reproducible, s.incx, b, xs.data()), s.incx)));
+      }
+    });
+  });
+}
+
+TEST_F(ComplexTriangle, DiagonalSolveConjugatesForCAlone) {
+  Random random;
+  const Triangle<T> t(random, {'U', 'T', 'N'}, 20, 0, 0, !exact);
+  const auto b = random.uniform<T>(20);
+  std::vector<T> plain = b;
+  std::vector<T> conjugated = b;
+  for (Index j = 0; j < 20; ++j) {
+    plain[j] = quotient_by_divisions(b[j], t.entry(j, j));
+    conjugated[j] = quotient_by_divisions(b[j], conj(t.entry(j, j)));
+  }
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for (const char trans : {'N', 'T', 'x'})
+      EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, 1, 0, {'U', trans, 'N'}), plain));
+    for (const char trans : {'C', 'c'})
+      EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, 1, 0, {'U', trans, 'N'}), conjugated));
+  }
+  // With one element of x, it is divided by all diagonal elements: in four chains on the ordinary path.
+  std::array<T, 4> chains = {b[0], one<T>, one<T>, one<T>};
+  for (Index j = 0; j < 16; ++j)
+    chains[j / 4 % 2 == 0 ? j % 4 : j % 4] = quotient_by_divisions(chains[j % 4], t.entry(j, j));
+  T expected = (chains[1] * chains[3]) * (chains[0] * chains[2]);
+  for (Index j = 16; j < 20; ++j) expected = quotient_by_divisions(expected, t.entry(j, j));
+  standin::settings().reproducible = false;
+  EXPECT_TRUE(same_bits(t.apply(tbsv<T>, {b[0]}, 0, 0, {'U', 'N', 'N'}), std::vector{expected}));
+}
+
+}  // namespace single_complex
 
 }  // namespace
 }  // namespace ryn::test
