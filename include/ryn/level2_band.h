@@ -60,12 +60,14 @@ RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char*
 /// Solves op(A) * x = b in place for a triangular band matrix with k off-diagonals. The diagonal is divided by
 /// without a test, so a zero on it gives infinities or NaN; single complex divides in double precision. A diagonal
 /// matrix (k = 0) is conjugated by ctbsv for the letters C and c alone, and its transposed solves from order 500 on do
-/// not depend on the mode.
+/// not depend on the mode. ztbsv divides in the 80-bit format, and its result never depends on the mode.
 RYN_API void ryn_blas_avx_stbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const float* a, const Int* lda, float* x, const Int* incx);
 RYN_API void ryn_blas_avx_dtbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const double* a, const Int* lda, double* x, const Int* incx);
 RYN_API void ryn_blas_avx_ctbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx);
+RYN_API void ryn_blas_avx_ztbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx);
 
 }  // namespace ryn

@@ -3,7 +3,7 @@
 // at a time with unit steps, which changes no value. The solve of A^T subtracts dot products, whose vector steps the
 // ordinary path begins where x or a column of A is aligned; the reproducible path begins them at the first row and
 // keeps the short stage of double only for pairs. Single complex solves A^T from order 500 on by the dot products of
-// level 1, and divides a diagonal matrix by a rule of its own.
+// level 1, and divides a diagonal matrix by a rule of its own; double complex solves every transposed system that way.
 #include "blas/level1/level1.h"
 #include "blas/level2/band/band.h"
 #include "blas/level2/level2.h"
@@ -15,6 +15,10 @@ namespace {
 
 /// Single complex starts its column loop of level 1 at this order.
 constexpr Index level1_order = 500;
+
+/// Double complex solves a lower band without transposing it by its own loops below this order. Its other solves run
+/// column by column, transposed ones by the dot products of level 1; all give the bits of the same column order.
+constexpr Index lower_solve_order = 400;
 
 template <class T, bool Conjugate = false>
 struct TriangularSolve {
@@ -28,7 +32,15 @@ struct TriangularSolve {
   static T op(T a) { return Conjugate ? conj(a) : a; }
   static T product(T a, T x) { return dot_term<Conjugate>(Vec<T, 1>::broadcast(a), Vec<T, 1>::broadcast(x))[0]; }
 
-  T divided(Index j, T value) const { return diag == Diag::unit ? value : quotient(value, op(band.at(j, j))); }
+  /// value / op(A(j, j)). Double complex divides in the 80-bit format, a division for each part.
+  T divided(Index j, T value) const {
+    if (diag == Diag::unit) return value;
+    if constexpr (std::is_same_v<T, ComplexD>) {
+      return quotient_by_divisions(value, op(band.at(j, j)));
+    } else {
+      return quotient(value, op(band.at(j, j)));
+    }
+  }
 
   /// y[i] := y[i] - t * c[i] for the rows [begin, end).
   template <class X>
@@ -233,13 +245,13 @@ void tbsv(Layout layout, Uplo uplo, Op op, Diag diag, Index n, Index k, const T*
   const TriangularSolve<T, Conjugate> solve{layout, {a, lda, n, k, uplo}, diag};
   const auto xs = walk(x, n, incx);
   if constexpr (is_complex<T>) {
-    if (op != Op::none && n >= level1_order) return solve.by_level1_dots(xs);
+    if (op != Op::none && (std::is_same_v<T, ComplexD> || n >= level1_order)) return solve.by_level1_dots(xs);
   }
   with_vector(xs, [&](auto xv) {
     if (op == Op::none) {
       solve.by_columns(xv);
     } else {
-      solve.by_dots(xv);
+      if constexpr (!std::is_same_v<T, ComplexD>) solve.by_dots(xv);
     }
   });
 }
@@ -250,8 +262,8 @@ void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, 
   const Op op = op_of(*trans);
   const Diag d = diag_of(*diag);
   if constexpr (is_complex<T>) {
-    // A diagonal matrix is conjugated for the letters C and c alone.
-    if (k == 0 && (op == Op::none || n < level1_order)) {
+    // A single-complex diagonal matrix is conjugated for the letters C and c alone.
+    if (is_single<T> && k == 0 && (op == Op::none || n < level1_order)) {
       const TriangularSolve<T, true> conjugated{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
       const TriangularSolve<T, false> plain{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
       const auto xs = walk(x, n, incx);
@@ -266,8 +278,15 @@ template <class T>
 void tbsv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a,
                 const Int* lda, T* x, const Int* incx) {
   if (*n == 0) return;
-  // Single complex solves A^T from order 500 on without asking for the mode.
-  const bool own_loop = is_complex<T> && op_of(*trans) != Op::none && *n >= level1_order;
+  // Single complex solves A^T from order 500 on without asking for the mode; double complex asks only to solve a lower
+  // band below order 400 without transposing it.
+  const Op op = op_of(*trans);
+  bool own_loop = false;
+  if constexpr (std::is_same_v<T, ComplexD>) {
+    own_loop = !(uplo_of(*uplo) == Uplo::lower && op == Op::none && *n < lower_solve_order);
+  } else {
+    own_loop = is_complex<T> && op != Op::none && *n >= level1_order;
+  }
   const Layout layout = own_loop ? Layout::by_address : layout_of_mode();
   if (*n < 0) return;
   tbsv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
@@ -292,6 +311,11 @@ RYN_API void ryn_blas_avx_dtbsv(const char* uplo, const char* trans, const char*
 
 RYN_API void ryn_blas_avx_ctbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
+  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+RYN_API void ryn_blas_avx_ztbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx) {
   tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
 }
 

@@ -17,7 +17,7 @@ constexpr auto hbmv = by_type<T>(nullptr, nullptr, ryn_blas_avx_chbmv, ryn_blas_
 template <class T>
 constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, ryn_blas_avx_ctbmv, nullptr);
 template <class T>
-constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, ryn_blas_avx_ctbsv, nullptr);
+constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, ryn_blas_avx_ctbsv, ryn_blas_avx_ztbsv);
 
 constexpr bool exact = true;
 
@@ -1131,6 +1131,80 @@ TEST_F(ComplexTriangle, DiagonalSolveConjugatesForCAlone) {
 }
 
 }  // namespace single_complex
+
+// Double-complex triangular solves.
+
+namespace double_complex {
+
+using T = ComplexD;
+
+class DoubleComplexTriangle : public ::testing::Test {};
+
+const std::vector<std::pair<Int, Int>> shapes = {{1, 0}, {9, 1}, {20, 40}, {45, 33}, {70, 21}, {399, 9}, {400, 9}};
+
+TEST_F(DoubleComplexTriangle, SolveIsExactOnIntegers) {
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : shapes) {
+        const Triangle<T> t(random, o, n, k, 16, exact);
+        const auto x = random.small<T>(n);
+        const auto product = rounded<T>(t.dense() * widened(x));
+        for (const Int incx : {1, -1, 2}) {
+          SCOPED_TRACE(describe(reproducible, n, k, incx));
+          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
+        }
+      }
+    });
+  }
+}
+
+/// The solve column by column, or, transposed, by the dot products of level 1, dividing in the 80-bit format.
+std::vector<T> model_ztbsv(const Triangle<T>& t, Int incx, std::vector<T> x) {
+  const Index n = t.n;
+  const bool conjugated = t.o.trans != 'N' && t.o.trans != 'T';
+  const auto divided = [&](Index j, T value) {
+    return t.o.unit_diagonal() ? value : quotient_by_divisions(value, conjugated ? conj(t.entry(j, j)) : t.entry(j, j));
+  };
+  for (Index step = 0; step < n; ++step) {
+    const bool backward = t.upper() == t.o.plain();
+    const Index j = backward ? n - 1 - step : step;
+    if (t.o.plain()) {
+      x[j] = divided(j, x[j]);
+      for (Index i = t.first(j); i < t.end(j); ++i) x[i] = x[i] - x[j] * t.entry(i, j);
+      continue;
+    }
+    const Index count = t.end(j) - t.first(j);
+    const std::vector<T> stored = spread(x, incx);
+    const Index lowest = incx > 0 ? place(t.first(j), n, incx) : place(t.end(j) - 1, n, incx);
+    T dot;
+    const Int length = static_cast<Int>(count);
+    (conjugated ? ryn_blas_avx_xzdotc : ryn_blas_avx_xzdotu)(&dot, &length, t.at(t.first(j), j), ptr(1),
+                                                             count == 0 ? stored.data() : &stored[lowest], &incx);
+    x[j] = divided(j, x[j] - dot);
+  }
+  return x;
+}
+
+TEST_F(DoubleComplexTriangle, SolveKeepsItsOrders) {
+  Random random;
+  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : shapes) {
+        SCOPED_TRACE(describe(n, k));
+        Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        for (Index j = 0; j < n; ++j) {
+          for (Index i = t.first(j); i < t.end(j); ++i) *t.at(i, j) = 0.125 * *t.at(i, j);
+        }
+        const auto b = random.uniform<T>(n);
+        EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, s.incx, s.vector_offset), spread(model_ztbsv(t, s.incx, b), s.incx)));
+      }
+    });
+  });
+}
+
+}  // namespace double_complex
 
 }  // namespace
 }  // namespace ryn::test
