@@ -49,13 +49,15 @@ RYN_API void ryn_blas_avx_zhbmv(const char* uplo, const Int* n, const Int* k, co
 
 /// x := op(A) * x for a triangular band matrix with k off-diagonals. The conjugate transpose conjugates the diagonal
 /// too. The transposed upper products of ctbmv from order 500 on, and its lower product of A, do not depend on the
-/// mode.
+/// mode; nor do those of ztbmv from order 128 on (900 for the upper product of A).
 RYN_API void ryn_blas_avx_stbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const float* a, const Int* lda, float* x, const Int* incx);
 RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const double* a, const Int* lda, double* x, const Int* incx);
 RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx);
+RYN_API void ryn_blas_avx_ztbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx);
 
 /// Solves op(A) * x = b in place for a triangular band matrix with k off-diagonals. The diagonal is divided by
 /// without a test, so a zero on it gives infinities or NaN; single complex divides in double precision. A diagonal

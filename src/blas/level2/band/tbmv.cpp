@@ -1,9 +1,10 @@
-// tbmv for real and single-complex data: x := op(A) * x in place, for a triangular band matrix. The columns are taken
+// tbmv: x := op(A) * x in place, for a triangular band matrix. The columns are taken
 // in an order in which every element of x that is still read holds its input. The product adds columns, which with
 // unit steps go in pairs; the transposed product forms dot products, whose vector steps the ordinary path begins where
 // the column of A is aligned, and the reproducible path at its first row, without the short stage of double precision.
 // Single complex keeps two cases to a loop of its own: the lower product of A column by column, and the transposed
-// upper products from order 500 on, by the dot products of level 1.
+// upper products from order 500 on, by the dot products of level 1. Double complex runs its band kernel only below
+// order 128 (900 for the upper product of A), and otherwise works column by column with level 1.
 #include "blas/level1/level1.h"
 #include "blas/level2/band/band.h"
 #include "blas/level2/level2.h"
@@ -15,6 +16,15 @@ namespace {
 /// Single complex starts its column loop of level 1 at this order.
 constexpr Index level1_order = 500;
 
+/// Double complex runs its band kernel below these orders: the upper product of A, and every other case.
+constexpr Index small_upper_order = 900;
+constexpr Index small_order = 128;
+
+/// Whether double complex runs its band kernel.
+inline bool is_small(Uplo uplo, Op op, Index n) {
+  return n < small_order || (uplo == Uplo::upper && op == Op::none && n < small_upper_order);
+}
+
 template <class T, bool Conjugate = false>
 struct TriangularProduct {
   Layout layout;
@@ -23,6 +33,7 @@ struct TriangularProduct {
 
   static constexpr bool short_stage_of_double = std::is_same_v<T, double>;
   static constexpr bool complex = is_complex<T>;
+  static constexpr bool double_complex = std::is_same_v<T, ComplexD>;
 
   /// op(a) * x, conjugating a for the conjugate transpose.
   static T product(T a, T x) { return dot_term<Conjugate>(Vec<T, 1>::broadcast(a), Vec<T, 1>::broadcast(x))[0]; }
@@ -38,7 +49,7 @@ struct TriangularProduct {
       add_column(band.first(j), band.end(j), T(x[j]), band.column(j), x);
       if (diag == Diag::non_unit) x[j] = x[j] * band.at(j, j);
     };
-    if constexpr (!std::is_pointer_v<X> || complex) {
+    if constexpr (!std::is_pointer_v<X> || (complex && !double_complex)) {
       if (band.uplo == Uplo::upper) {
         for (Index j = 0; j < n; ++j) single(j);
       } else {
@@ -108,7 +119,13 @@ struct TriangularProduct {
     const T* c = band.column(j) + first;
     const X xs = x + first;
     const auto step = [&](Index i, auto width) { return dot_term<Conjugate>(load(c + i, width), load(xs + i, width)); };
-    if constexpr (complex) {
+    if constexpr (double_complex) {
+      // The conjugate transpose takes pairs of rows after the blocks, on the ordinary path.
+      if (layout == Layout::by_address) {
+        return Staging<T, 2, 8>::template one<Split::whole, Conjugate>(s, count, peel(c, count, 8), step);
+      }
+      return Staging<T, 2, 8>::template one<Split::whole, false>(s, count, 0, step);
+    } else if constexpr (complex) {
       return Staging<T, 4, 8>::template one<Split::whole, false>(s, count, peel(c, count, 8), step);
     } else if (layout == Layout::by_address) {
       return Staging<T>::template one<Split::by_group, short_stage_of_double>(s, count, peel(c, count), step);
@@ -143,7 +160,9 @@ struct TriangularProduct {
       return both(dot_term<Conjugate>(load(c0 + i, width), load(x + first0 + i, width)),
                   dot_term<Conjugate>(load(c1 + i, width), load(x + first1 + i, width)));
     };
-    if constexpr (complex) {
+    if constexpr (double_complex) {
+      return Staging<T, 2, 4>::template two<true, Split::whole, Split::whole, false>(s, k, peel(c1, k, 4), step);
+    } else if constexpr (complex) {
       return Staging<T, 4, 8>::template two<true, Split::whole, Split::whole, false>(s, k, peel(c1, k, 8), step);
     } else if (layout == Layout::by_address) {
       return Staging<T>::template two<true, Split::by_halves, Split::whole, short_stage_of_double>(s, k, peel(c1, k),
@@ -187,15 +206,18 @@ struct TriangularProduct {
     }
   }
 
-  /// x := op(A) * x for an upper band, column by column from the last, each by a dot product of level 1.
+  /// x := op(A)^T * x column by column, each by a dot product of level 1: an upper band from the last column, a lower
+  /// one from the first.
   void add_level1_dots(Strided<T> x) const {
-    for (Index j = band.n - 1; j >= 0; --j) {
+    for (Index step = 0; step < band.n; ++step) {
+      const Index j = band.uplo == Uplo::upper ? band.n - 1 - step : step;
       const T t = diagonal_term(j, x[j]);
       const Index first = band.first(j);
       const Strided<const T> column(band.column(j) + first, 1);
       const Strided<const T> xs = x + first;
-      const T dot = Conjugate ? dotc(j - first, column, xs) : dotu(j - first, column, xs);
-      x[j] = dot + t;
+      const Index count = band.end(j) - first;
+      const T dot = Conjugate ? dotc(count, column, xs) : dotu(count, column, xs);
+      x[j] = t + dot;
     }
   }
 
@@ -220,9 +242,10 @@ void tbmv(Layout layout, Uplo uplo, Op op, const char* diag, Index n, Index k, c
           Index incx) {
   const TriangularProduct<T, Conjugate> product{layout, {a, lda, n, k, uplo}, diag_of(*diag)};
   const auto xs = walk(x, n, incx);
-  if (is_complex<T> && op != Op::none && uplo == Uplo::upper && n >= level1_order) {
-    if constexpr (is_complex<T>) product.add_level1_dots(xs);
-    return;
+  if constexpr (std::is_same_v<T, ComplexD>) {
+    if (!is_small(uplo, op, n)) return op == Op::none ? product.add_columns(xs) : product.add_level1_dots(xs);
+  } else if constexpr (is_complex<T>) {
+    if (op != Op::none && uplo == Uplo::upper && n >= level1_order) return product.add_level1_dots(xs);
   }
   with_vector(xs, [&](auto xv) {
     if (op == Op::none) {
@@ -244,14 +267,19 @@ void tbmv(Layout layout, const char* uplo, const char* trans, const char* diag, 
   }
 }
 
-/// The exported routine. Single complex asks for the mode only in the cases that its band kernel serves.
+/// The exported routine. Complex data asks for the mode only in the cases that its band kernel serves.
 template <class T>
 void tbmv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a,
                 const Int* lda, T* x, const Int* incx) {
   if (*n == 0) return;
-  const bool own_loop =
-      is_complex<T> &&
-      (uplo_of(*uplo) == Uplo::upper ? op_of(*trans) != Op::none && *n >= level1_order : op_of(*trans) == Op::none);
+  const Uplo triangle = uplo_of(*uplo);
+  const Op op = op_of(*trans);
+  bool own_loop = false;
+  if constexpr (std::is_same_v<T, ComplexD>) {
+    own_loop = !is_small(triangle, op, *n);
+  } else if constexpr (is_complex<T>) {
+    own_loop = triangle == Uplo::upper ? op != Op::none && *n >= level1_order : op == Op::none;
+  }
   const Layout layout = own_loop ? Layout::by_address : layout_of_mode();
   tbmv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
 }
@@ -275,6 +303,11 @@ RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char*
 
 RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
                                 const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
+  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
+}
+
+RYN_API void ryn_blas_avx_ztbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
+                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx) {
   tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
 }
 

@@ -15,7 +15,7 @@ constexpr auto sbmv = by_type<T>(ryn_blas_avx_ssbmv, ryn_blas_avx_dsbmv, nullptr
 template <class T>
 constexpr auto hbmv = by_type<T>(nullptr, nullptr, ryn_blas_avx_chbmv, ryn_blas_avx_zhbmv);
 template <class T>
-constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, ryn_blas_avx_ctbmv, nullptr);
+constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, ryn_blas_avx_ctbmv, ryn_blas_avx_ztbmv);
 template <class T>
 constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, ryn_blas_avx_ctbsv, ryn_blas_avx_ztbsv);
 
@@ -1140,9 +1140,10 @@ using T = ComplexD;
 
 class DoubleComplexTriangle : public ::testing::Test {};
 
-const std::vector<std::pair<Int, Int>> shapes = {{1, 0}, {9, 1}, {20, 40}, {45, 33}, {70, 21}, {399, 9}, {400, 9}};
+const std::vector<std::pair<Int, Int>> shapes = {{1, 0},    {9, 1},    {20, 40}, {45, 33}, {70, 21},
+                                                 {127, 12}, {128, 12}, {399, 9}, {400, 9}, {900, 5}};
 
-TEST_F(DoubleComplexTriangle, SolveIsExactOnIntegers) {
+TEST_F(DoubleComplexTriangle, ProductAndSolveAreExactOnIntegers) {
   Random random;
   for (const bool reproducible : {false, true}) {
     standin::settings().reproducible = reproducible;
@@ -1153,6 +1154,7 @@ TEST_F(DoubleComplexTriangle, SolveIsExactOnIntegers) {
         const auto product = rounded<T>(t.dense() * widened(x));
         for (const Int incx : {1, -1, 2}) {
           SCOPED_TRACE(describe(reproducible, n, k, incx));
+          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
           EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
         }
       }
@@ -1199,6 +1201,113 @@ TEST_F(DoubleComplexTriangle, SolveKeepsItsOrders) {
         }
         const auto b = random.uniform<T>(n);
         EXPECT_TRUE(same_bits(t.apply(tbsv<T>, b, s.incx, s.vector_offset), spread(model_ztbsv(t, s.incx, b), s.incx)));
+      }
+    });
+  });
+}
+
+/// op(A) * x in the orders of ztbmv: its band kernel below order 128 (900 for the upper product of A), and the
+/// columns one by one with level 1 above.
+std::vector<T> model_ztbmv(const Triangle<T>& t, bool reproducible, Int incx, const std::vector<T>& input) {
+  const Index n = t.n;
+  const Index k = t.k;
+  const bool upper = t.upper();
+  const bool conjugated = t.o.trans != 'N' && t.o.trans != 'T';
+  const bool small = n < 128 || (upper && t.o.plain() && n < 900);
+  const auto op = [&](T a) { return conjugated ? conj(a) : a; };
+  const auto diagonal = [&](Index j, T value) { return t.o.unit_diagonal() ? value : op(t.entry(j, j)) * value; };
+  std::vector<T> x = input;
+  const auto column = [&](Index j) {
+    for (Index i = t.first(j); i < t.end(j); ++i) x[i] = x[i] + input[j] * t.entry(i, j);
+    x[j] = diagonal(j, x[j]);
+  };
+  if (t.o.plain()) {
+    if (upper || !small || incx != 1) {
+      for (Index step = 0; step < n; ++step) column(upper ? step : n - 1 - step);
+      return x;
+    }
+    for (Index j = n - 1; j >= std::max<Index>(0, n - k); --j) column(j);
+    Index j = n - k - 2;
+    for (; j >= 0; j -= 2) {
+      x[j] = diagonal(j, x[j]);
+      x[j + 1] = diagonal(j + 1, x[j + 1]);
+      for (Index i = j + 2; i <= j + k; ++i)
+        x[i] = (x[i] + input[j] * t.entry(i, j)) + input[j + 1] * t.entry(i, j + 1);
+      if (k > 0) {
+        x[j + k + 1] = x[j + k + 1] + input[j + 1] * t.entry(j + k + 1, j + 1);
+        x[j + 1] = x[j + 1] + input[j] * t.entry(j + 1, j);
+      }
+    }
+    if (j == -1) column(0);
+    return x;
+  }
+  const auto product = [&](Index i, Index j) { return op(t.entry(i, j)) * input[i]; };
+  if (!small) {
+    const std::vector<T> stored = spread(input, incx);
+    for (Index j = 0; j < n; ++j) {
+      const Index count = t.end(j) - t.first(j);
+      const Index lowest = incx > 0 ? place(t.first(j), n, incx) : place(t.end(j) - 1, n, incx);
+      T dot;
+      const Int length = static_cast<Int>(count);
+      (conjugated ? ryn_blas_avx_xzdotc : ryn_blas_avx_xzdotu)(&dot, &length, t.at(t.first(j), j), ptr(1),
+                                                               count == 0 ? stored.data() : &stored[lowest], &incx);
+      x[j] = diagonal(j, input[j]) + dot;
+    }
+    return x;
+  }
+  const auto peel = [&](const T* lead, Index count, Index need) {
+    return reproducible ? 0 : peel_of(lead, count, need);
+  };
+  const auto single = [&](Index j) {
+    const Index count = t.end(j) - t.first(j);
+    if (incx != 1) {
+      const auto row = [&](Index r) { return upper ? j - 1 - r : j + 1 + r; };
+      T s = staged_sum(diagonal(j, input[j]), count / 2, 0, {Stage{4, {1}}},
+                       [&](Index p) { return product(row(2 * p), j) + product(row(2 * p + 1), j); });
+      x[j] = count % 2 == 0 ? s : s + product(row(count - 1), j);
+      return;
+    }
+    Stages stages = {Stage{8, {1}}};
+    if (conjugated && !reproducible) stages.push_back(Stage{2, {1}});
+    x[j] = staged_sum(diagonal(j, input[j]), count, peel(t.at(t.first(j), j), count, 8), stages,
+                      [&](Index r) { return product(t.first(j) + r, j); });
+  };
+  const auto pair = [&](Index j, Index other) {
+    const Index first0 = upper ? j - k : j + 1;
+    const Index first1 = upper ? other - k : other + 1;
+    const Index p = peel(t.at(first1, other), k, 4);
+    const Stages pairs = {Stage{4, {1}}};
+    x[j] = staged_sum(diagonal(j, input[j]), k, p, pairs, [&](Index r) { return product(first0 + r, j); });
+    x[other] =
+        staged_sum(diagonal(other, input[other]), k, p, pairs, [&](Index r) { return product(first1 + r, other); });
+  };
+  const Index u = n - k;
+  if (incx != 1) {
+    for (Index step = 0; step < n; ++step) single(upper ? n - 1 - step : step);
+  } else if (upper) {
+    Index j = n - 1;
+    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
+    if (u > 0 && u % 2 != 0) single(k);
+    for (j = std::min<Index>(n, k) - 1; j >= 0; --j) single(j);
+  } else {
+    Index j = 0;
+    for (; j + 1 < u; j += 2) pair(j, j + 1);
+    if (u > 0 && u % 2 != 0) single(u - 1);
+    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
+  }
+  return x;
+}
+
+TEST_F(DoubleComplexTriangle, ProductKeepsItsOrders) {
+  Random random;
+  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : shapes) {
+        SCOPED_TRACE(describe(n, k));
+        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        const auto x = random.uniform<T>(n);
+        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
+                              spread(model_ztbmv(t, s.reproducible, s.incx, x), s.incx)));
       }
     });
   });
