@@ -517,6 +517,22 @@ struct Triangle : Band<T> {
   }
 
   T entry(Index i, Index j) const { return *this->at(i, j); }
+
+  /// op(A) * x in wide precision, over the band alone.
+  std::vector<T> times(const std::vector<T>& x) const {
+    std::vector<T> product(this->n);
+    for (Index i = 0; i < this->n; ++i) {
+      Wide sum = 0;
+      for (Index j = std::max<Index>(0, i - this->k); j < std::min<Index>(this->n, i + this->k + 1); ++j) {
+        Wide element =
+            o.plain() ? this->whole(i, j, false, o.unit_diagonal()) : this->whole(j, i, false, o.unit_diagonal());
+        if (o.trans == 'C') element = std::conj(element);
+        sum += element * wide(x[j]);
+      }
+      product[i] = rounded<T>(sum);
+    }
+    return product;
+  }
   T diagonal_term(Index j, T value) const { return o.unit_diagonal() ? value : value * entry(j, j); }
   T divided(Index j, T value) const { return o.unit_diagonal() ? value : value / entry(j, j); }
 
@@ -897,7 +913,7 @@ TEST_F(ComplexTriangle, ProductAndSolveAreExactOnIntegers) {
       for (const auto& [n, k] : complex_shapes) {
         const Triangle<T> t(random, o, n, k, 8, exact);
         const auto x = random.small<T>(n);
-        const auto product = rounded<T>(t.dense() * widened(x));
+        const auto product = t.times(x);
         for (const Int incx : {1, -1, 2}) {
           SCOPED_TRACE(describe(reproducible, n, k, incx));
           EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
@@ -1024,13 +1040,14 @@ std::vector<T> model_ctbsv(const Triangle<T>& t, bool reproducible, Int incx, st
     return x;
   }
   if (n >= 500) {
+    std::vector<T> stored = spread(x, incx);
     for (Index step = 0; step < n; ++step) {
       const Index j = upper ? step : n - 1 - step;
       const Index count = t.end(j) - t.first(j);
-      const std::vector<T> stored = spread(x, incx);
       const Index last = t.end(j) - 1;
       const T* xs = count == 0 ? stored.data() : &stored[incx > 0 ? place(t.first(j), n, incx) : place(last, n, incx)];
       x[j] = divided(j, x[j] - level1_dot(conjugated, count, t.at(t.first(j), j), xs, incx));
+      stored[place(j, n, incx)] = x[j];
     }
     return x;
   }
@@ -1151,7 +1168,7 @@ TEST_F(DoubleComplexTriangle, ProductAndSolveAreExactOnIntegers) {
       for (const auto& [n, k] : shapes) {
         const Triangle<T> t(random, o, n, k, 16, exact);
         const auto x = random.small<T>(n);
-        const auto product = rounded<T>(t.dense() * widened(x));
+        const auto product = t.times(x);
         for (const Int incx : {1, -1, 2}) {
           SCOPED_TRACE(describe(reproducible, n, k, incx));
           EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
@@ -1169,6 +1186,7 @@ std::vector<T> model_ztbsv(const Triangle<T>& t, Int incx, std::vector<T> x) {
   const auto divided = [&](Index j, T value) {
     return t.o.unit_diagonal() ? value : quotient_by_divisions(value, conjugated ? conj(t.entry(j, j)) : t.entry(j, j));
   };
+  std::vector<T> stored = spread(x, incx);
   for (Index step = 0; step < n; ++step) {
     const bool backward = t.upper() == t.o.plain();
     const Index j = backward ? n - 1 - step : step;
@@ -1178,13 +1196,13 @@ std::vector<T> model_ztbsv(const Triangle<T>& t, Int incx, std::vector<T> x) {
       continue;
     }
     const Index count = t.end(j) - t.first(j);
-    const std::vector<T> stored = spread(x, incx);
     const Index lowest = incx > 0 ? place(t.first(j), n, incx) : place(t.end(j) - 1, n, incx);
     T dot;
     const Int length = static_cast<Int>(count);
     (conjugated ? ryn_blas_avx_xzdotc : ryn_blas_avx_xzdotu)(&dot, &length, t.at(t.first(j), j), ptr(1),
                                                              count == 0 ? stored.data() : &stored[lowest], &incx);
     x[j] = divided(j, x[j] - dot);
+    stored[place(j, n, incx)] = x[j];
   }
   return x;
 }
