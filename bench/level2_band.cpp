@@ -16,21 +16,22 @@ std::string row(const std::string& routine, const std::string& options) {
 }
 
 /// The data of a product: a band of `rows` rows by columns, x and y. The diagonal of a triangle dominates.
+template <class T = double>
 struct Operands {
   Int rows;
-  Array<double> a = random_array<double>(rows * order);
-  Array<double> x = random_array<double>(order, 2);
-  Array<double> y = random_array<double>(order, 3);
+  Array<T> a = random_array<T>(rows * order);
+  Array<T> x = random_array<T>(order, 2);
+  Array<T> y = random_array<T>(order, 3);
 
   void dominate(Int diagonal_row) {
-    for (Int j = 0; j < order; ++j) a[diagonal_row + j * rows] = 2 * width;
+    for (Int j = 0; j < order; ++j) a[diagonal_row + j * rows] = T{2 * width};
   }
 };
 
-template <class Kernel>
+template <class T = double, class Kernel>
 Setup on_band(Int rows, Kernel kernel, Int diagonal_row = -1) {
   return [=] {
-    Operands operands{rows};
+    Operands<T> operands{rows};
     if (diagonal_row >= 0) operands.dominate(diagonal_row);
     return [=, start = operands.x, data = std::move(operands)]() mutable {
       data.x = start;
@@ -42,20 +43,34 @@ Setup on_band(Int rows, Kernel kernel, Int diagonal_row = -1) {
 
 // The textbook loops.
 
-void plain_gbmv(char trans, const double* a, const double* x, double* y) {
+template <class T>
+void plain_gbmv(char trans, const T* a, const T* x, T* y) {
   const Int ld = 2 * width + 1;
+  const T alpha{0.5};
   for (Int j = 0; j < order; ++j) {
     const Int first = std::max(0, j - width);
     const Int last = std::min(order - 1, j + width);
     if (trans == 'N') {
-      const double t = 0.5 * x[j];
+      const T t = alpha * x[j];
       for (Int i = first; i <= last; ++i) y[i] += t * a[width + i - j + j * ld];
     } else {
-      double sum = 0;
+      T sum{};
       for (Int i = first; i <= last; ++i) sum += a[width + i - j + j * ld] * x[i];
-      y[j] += 0.5 * sum;
+      y[j] += alpha * sum;
     }
   }
+}
+
+template <class T, class Kernel>
+void gbmv(const char* name, Kernel kernel, char trans) {
+  const Int rows = 2 * width + 1;
+  compare(row(name, {trans}), 2,
+          plain(on_band<T>(rows, [=](const T* a, const T* x, T* y) { plain_gbmv(trans, a, x, y); })),
+          on_band<T>(rows, [=](const T* a, const T* x, T* y) {
+            const T alpha{0.5};
+            const T beta{1};
+            kernel(&trans, &order, &order, &width, &width, &alpha, a, &rows, x, &unit, &beta, y, &unit);
+          }));
 }
 
 void plain_sbmv(const double* a, const double* x, double* y) {
@@ -92,13 +107,8 @@ const Suite suite([] {
   const double alpha = 0.5;
   const double beta = 1;
   for (const char trans : {'N', 'T'}) {
-    compare(
-        row("dgbmv", {trans}), 2,
-        plain(on_band(2 * width + 1, [=](const double* a, const double* x, double* y) { plain_gbmv(trans, a, x, y); })),
-        on_band(2 * width + 1, [=](const double* a, const double* x, double* y) {
-          const Int ld = 2 * width + 1;
-          ryn_blas_avx_dgbmv(&trans, &order, &order, &width, &width, &alpha, a, &ld, x, &unit, &beta, y, &unit);
-        }));
+    gbmv<double>("dgbmv", ryn_blas_avx_dgbmv, trans);
+    gbmv<ComplexD>("zgbmv", ryn_blas_avx_zgbmv, trans);
   }
   compare(row("dsbmv", "U"), 2, plain(on_band(width + 1, plain_sbmv)),
           on_band(width + 1, [=](const double* a, const double* x, double* y) {
