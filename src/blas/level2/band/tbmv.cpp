@@ -40,21 +40,28 @@ struct TriangularProduct {
 
   T diagonal_term(Index j, T value) const { return diag == Diag::unit ? value : product(band.at(j, j), value); }
 
+  /// Column j applied alone: its rows receive x[j] times the column, then x[j] is scaled.
+  template <class X>
+  RYN_INLINE void add_single_column(Index j, X x) const {
+    add_column(band.first(j), band.end(j), T(x[j]), band.column(j), x);
+    if (diag == Diag::non_unit) x[j] = x[j] * band.at(j, j);
+  }
+
+  /// x := A * x one column at a time, an upper band from the first column and a lower one from the last.
+  template <class X>
+  void add_columns_in_order(X x) const {
+    for (Index step = 0; step < band.n; ++step)
+      add_single_column(band.uplo == Uplo::upper ? step : band.n - 1 - step, x);
+  }
+
   /// x := A * x. X is a pointer or a view.
   template <class X>
   void add_columns(X x) const {
     const Index n = band.n;
     const Index k = band.k;
-    const auto single = [&](Index j) {
-      add_column(band.first(j), band.end(j), T(x[j]), band.column(j), x);
-      if (diag == Diag::non_unit) x[j] = x[j] * band.at(j, j);
-    };
+    const auto single = [&](Index j) { add_single_column(j, x); };
     if constexpr (!std::is_pointer_v<X> || (complex && !double_complex)) {
-      if (band.uplo == Uplo::upper) {
-        for (Index j = 0; j < n; ++j) single(j);
-      } else {
-        for (Index j = n - 1; j >= 0; --j) single(j);
-      }
+      add_columns_in_order(x);
     } else if (band.uplo == Uplo::upper) {
       in_pairs(
           0, std::min(n, k), [&](Index j) { upper_pair(j, x); }, single);
@@ -243,7 +250,10 @@ void tbmv(Layout layout, Uplo uplo, Op op, const char* diag, Index n, Index k, c
   const TriangularProduct<T, Conjugate> product{layout, {a, lda, n, k, uplo}, diag_of(*diag)};
   const auto xs = walk(x, n, incx);
   if constexpr (std::is_same_v<T, ComplexD>) {
-    if (!is_small(uplo, op, n)) return op == Op::none ? product.add_columns(xs) : product.add_level1_dots(xs);
+    if (!is_small(uplo, op, n)) {
+      if (op != Op::none) return product.add_level1_dots(xs);
+      return with_vector(xs, [&](auto xv) { product.add_columns_in_order(xv); });
+    }
   } else if constexpr (is_complex<T>) {
     if (op != Op::none && uplo == Uplo::upper && n >= level1_order) return product.add_level1_dots(xs);
   }
