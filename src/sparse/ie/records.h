@@ -30,7 +30,7 @@ static_assert(!is_32_bit || (sizeof(StoreAuxiliary) == 16 * 4 && offsetof(StoreA
 struct BsrFusedSolve {
   Int reserved[5];
   void* arrays[7];
-  Int reserved_12;
+  Int refresh;     ///< Set when the values change, for the core to rebuild what depends on them.
   Jitter* jitter;  ///< Of real data only. Its kernel sets a vector to the product of a block, by rows, and a vector.
 };
 static_assert(!is_32_bit || (sizeof(BsrFusedSolve) == 14 * 4 && offsetof(BsrFusedSolve, jitter) == 13 * 4));
