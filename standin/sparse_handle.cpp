@@ -325,15 +325,18 @@ Int bsr_transpose(Handle* a, Int block_size, Int layout, Int op, Handle** c) {
   const auto create =
       by_type<T>(RYN_LIBRARY(ryn_sparse_s_create_bsr_i4_avx), RYN_LIBRARY(ryn_sparse_d_create_bsr_i4_avx),
                  RYN_LIBRARY(ryn_sparse_c_create_bsr_i4_avx), RYN_LIBRARY(ryn_sparse_z_create_bsr_i4_avx));
-  const Int status = create(c, t.base, layout, t.lines, t.others, t.size, arrays.row_start, arrays.row_end,
+  Handle* made = nullptr;
+  const Int status = create(&made, t.base, layout, t.lines, t.others, t.size, arrays.row_start, arrays.row_end,
                             arrays.col_index, static_cast<T*>(arrays.values));
-  if (status != 0 || (*c)->store() == nullptr) {
+  if (status != 0) {
     ryn_serv_free(arrays.row_start);
     ryn_serv_free(arrays.col_index);
     ryn_serv_free(arrays.values);
-    return status != 0 ? status : no_memory;
+    if (made != nullptr) RYN_LIBRARY(ryn_sparse_destroy_i4_avx)(made);
+    return status;
   }
-  (*c)->store()->owns_arrays = 1;
+  made->store()->owns_arrays = 1;
+  *c = made;
   return 0;
 }
 
