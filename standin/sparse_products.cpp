@@ -22,6 +22,7 @@ using standin::record_sparse_call;
 
 constexpr Int no_memory = 2;
 constexpr Int invalid = 3;
+constexpr Int missing = 5;
 
 std::int64_t word(const void* address) { return reinterpret_cast<std::intptr_t>(address); }
 
@@ -179,6 +180,7 @@ Int spmm(Int rows, Int columns, Operand<T> a, Operand<T> b, Int c_base, T** c_va
                                                      size, word(a.val), word(b.val), word(a.col), word(b.col)});
   if (standin::sparse_settings().driver_status != 0) return standin::sparse_settings().driver_status;
   if (!is_request(request)) return invalid;
+  if (!is_structure(request) && request != 91 && (a.val == nullptr || b.val == nullptr)) return missing;
   const Int area = bsr ? size * size : 1;
   const Int* a_col = a.col - a.base;
   const T* a_val = a.val - std::int64_t{a.base} * area;
@@ -355,6 +357,7 @@ Int sypr(Int request, Int op, Int rows, Int columns, Operand<T> a, Operand<T> t,
   const bool bsr = size != 0;
   record_sparse_call(bsr ? "bsr_sypr" : "csr_sypr", {request, op, rows, columns, a.base, t.base, b_type, b_fill, b_diag,
                                                      b_base, a_layout, b_layout, size, word(b)});
+  if (a.val == nullptr || t.val == nullptr || b->store()->values == nullptr) return missing;
   const auto [x, z] = symmetric_factors(op, rows, columns, a, t, size);
   const Rows<T> full = full_matrix<T>(b, b_type, b_fill);
   const Int n = x.rows;
@@ -416,6 +419,7 @@ Int spmmd(Int rows, Int columns, Operand<T> a, Operand<T> b, T* c, Int layout, I
   record_sparse_call(bsr ? "bsr_spmmd" : "csr_spmmd", {rows, columns, a.base, b.base, layout, ldc, a_layout, b_layout,
                                                        size, word(a.val), word(b.val), word(a.col), word(b.col)});
   if (standin::sparse_settings().driver_status != 0) return standin::sparse_settings().driver_status;
+  if (a.val == nullptr || b.val == nullptr) return missing;
   const Int block = std::max(size, 1);
   const std::int64_t area = block * block;
   const bool by_rows = layout == 101;

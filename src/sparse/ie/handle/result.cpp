@@ -2,6 +2,19 @@
 #include "sparse/ie/handle/result.h"
 
 namespace ryn::sparse {
+namespace {
+
+/// A continued result's arrays that the core did not hand back are its own to free.
+void release_replaced(MatrixStore& s, const Int* row_ptr, const Int* col_index, const void* values) {
+  if (s.row_start != row_ptr) {
+    if (!is_three_array(s.row_start, s.row_end)) ryn_serv_free(s.row_end);
+    ryn_serv_free(s.row_start);
+  }
+  if (s.col_index != col_index) ryn_serv_free(s.col_index);
+  if (s.values != values) ryn_serv_free(s.values);
+}
+
+}  // namespace
 
 Status new_result(DataType type, ProductResult& result) {
   result = {};
@@ -50,7 +63,9 @@ void finish_result(ProductResult& result, const ResultShape& shape, Int* row_ptr
   s.reserved = 0;
   s.rows = shape.rows;
   s.columns = shape.columns;
-  s.entries = row_ptr != nullptr ? row_ptr[shape.rows] - shape.count_base : -1;
+  // The pointer of a CSC result runs over its columns.
+  const Int lines = shape.first->format == code_of(Format::csc) ? shape.columns : shape.rows;
+  s.entries = row_ptr != nullptr ? row_ptr[lines] - shape.count_base : -1;
   s.base = shape.base;
   s.block_size = shape.block_size;
   s.block_layout = shape.block_layout;
@@ -58,6 +73,7 @@ void finish_result(ProductResult& result, const ResultShape& shape, Int* row_ptr
     s.block_pairing = s.base ^ s.block_layout;
     h.block_pairing = s.block_layout ^ s.base;
   }
+  if (result.reused && s.owns_arrays != 0) release_replaced(s, row_ptr, col_index, values);
   s.owns_arrays = 1;
   s.three_arrays = 1;
   s.row_start = row_ptr;
