@@ -325,6 +325,12 @@ TEST(Products, SyprChecksBsDescriptor) {
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, c_b.handle, c_b.handle, 21, 41, 50, &d.handle, 90), 6);
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, b.handle, 21, 41, 50, &d.handle, 92), 1);
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(9, a.handle, b.handle, 21, 41, 50, &d.handle, 90), 3);
+  const Matrix<float> single(random_dense<float>(random, 4, 4), csr, 0);
+  EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, single.handle, 21, 41, 50, &d.handle, 90), 3);
+  a.handle->data_type = 8;
+  EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, b.handle, 21, 41, 50, &d.handle, 90), 5);
+  EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, nullptr, 24, 0, 51, &d.handle, 90), 5);
+  a.handle->data_type = 0;
   EXPECT_EQ(d.handle, nullptr);
 
   // A failed finishing stage leaves the handle as it was.
