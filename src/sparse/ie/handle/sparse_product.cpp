@@ -18,6 +18,7 @@ struct Factor {
 template <class T>
 Status conjugated_copy(Handle* b, Factor<T>& factor) {
   MatrixStore* store = b->store();
+  if (store == nullptr) return Status::internal_error;
   if (store->internal == nullptr) {
     const Int lines = b->format == code_of(Format::csc) ? store->columns : store->rows;
     const Int count = store->row_end[lines - 1] - store->base;

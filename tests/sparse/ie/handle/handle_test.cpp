@@ -127,6 +127,44 @@ TEST(Handles, ExportsHandOutTheStoredAddresses) {
   m.handle->primary = primary;
 }
 
+/// The four names of each form share one body.
+TEST(Handles, EveryTypeLetterExportsTheSameArrays) {
+  using Compressed = Int(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
+  using Blocks = Int(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
+  const std::pair<Int, Compressed*> compressed[] = {
+      {csr, ryn_sparse_s_export_csr_i4_avx}, {csr, ryn_sparse_d_export_csr_i4_avx},
+      {csr, ryn_sparse_c_export_csr_i4_avx}, {csr, ryn_sparse_z_export_csr_i4_avx},
+      {csc, ryn_sparse_s_export_csc_i4_avx}, {csc, ryn_sparse_d_export_csc_i4_avx},
+      {csc, ryn_sparse_c_export_csc_i4_avx}, {csc, ryn_sparse_z_export_csc_i4_avx}};
+  Blocks* const blocks[] = {ryn_sparse_s_export_bsr_i4_avx, ryn_sparse_d_export_bsr_i4_avx,
+                            ryn_sparse_c_export_bsr_i4_avx, ryn_sparse_z_export_bsr_i4_avx};
+  Random random;
+  for (const auto& [format, routine] : compressed) {
+    const Matrix<ComplexF> m(random_dense<ComplexF>(random, 2, 3), format, 1, false);
+    Int base, rows, columns, *starts, *ends, *index;
+    void* values;
+    EXPECT_EQ(routine(m.handle, &base, &rows, &columns, &starts, &ends, &index, &values), 0);
+    EXPECT_EQ(std::tuple(base, rows, columns, starts, ends, index, values),
+              std::tuple(1, 2, 3, m.store()->row_start, m.store()->row_end, m.store()->col_index, m.store()->values));
+    EXPECT_EQ(routine(m.handle, &base, &rows, &columns, &starts, &ends, nullptr, &values), 1);
+    const Int other = format == csr ? csc : csr;
+    const auto& twin = compressed[other == csr ? 0 : 4].second;
+    EXPECT_EQ(twin(m.handle, &base, &rows, &columns, &starts, &ends, &index, &values), 3);
+  }
+  for (Blocks* routine : blocks) {
+    const Matrix<double> m(random_dense<double>(random, 4, 6, 2), bsr, 0, true, 2, 101);
+    Int base, layout, rows, columns, size, *starts, *ends, *index;
+    void* values;
+    EXPECT_EQ(routine(m.handle, &base, &layout, &rows, &columns, &size, &starts, &ends, &index, &values), 0);
+    EXPECT_EQ(std::tuple(base, layout, rows, columns, size, starts, index, values),
+              std::tuple(0, 101, 2, 3, 2, m.store()->row_start, m.store()->col_index, m.store()->values));
+    EXPECT_EQ(routine(m.handle, &base, nullptr, &rows, &columns, &size, &starts, &ends, &index, &values), 1);
+    m.handle->format = csr;
+    EXPECT_EQ(routine(m.handle, &base, &layout, &rows, &columns, &size, &starts, &ends, &index, &values), 3);
+    m.handle->format = bsr;
+  }
+}
+
 TEST(Handles, SmallServices) {
   Handle* h = nullptr;
   Int starts[] = {0, 1}, index[] = {0};
