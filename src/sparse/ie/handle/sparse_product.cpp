@@ -138,7 +138,7 @@ bool formats_pair(const Handle* a, const Handle* b) {
   return a->format == b->format || !either_fixed;
 }
 
-/// The piece of A's data type. B must have the same one, unless only the structure is formed.
+/// The product in A's data type. B must have the same one, unless only the structure is formed.
 Status dispatch(Int op_a, Handle* a, Int op_b, Handle* b, Int request, Handle** c) {
   if (element_bytes(a->data_type) == 0) return Status::internal_error;
   if (b->data_type != a->data_type && !is_structure(request)) return Status::invalid_value;

@@ -121,7 +121,7 @@ Status sypr(Int op, Handle* a, Handle* b, BDescriptor d, Handle** c, Int request
   return Status::success;
 }
 
-Status syrk_piece(Int op, Handle* a, Handle** c, Int request) {
+Status syrk_of_type(Int op, Handle* a, Handle** c, Int request) {
   if (element_bytes(a->data_type) == 0) return Status::internal_error;
   return with_element_type(a->data_type, [&]<class T>(T) { return syrk<T>(op, a, c, request); });
 }
@@ -140,7 +140,7 @@ Status sypr_entry(Int op, Handle* a, Handle* b, BDescriptor d, Handle** c, Int r
   if (is_finishing(request) && *c == nullptr) return Status::null_pointer;
   if (!valid_operation(op) || !valid_b_descriptor(d)) return Status::invalid_value;
   const bool identity = d.type == code_of(MatrixType::diagonal) && d.diag == code_of(DiagType::unit);
-  if (identity && !is_structure(request)) return syrk_piece(op, a, c, request);
+  if (identity && !is_structure(request)) return syrk_of_type(op, a, c, request);
   const bool triangle_stored = d.type == code_of(MatrixType::symmetric) || d.type == code_of(MatrixType::hermitian);
   const bool fill_stored = d.fill == code_of(FillMode::lower) || d.fill == code_of(FillMode::upper);
   if (!triangle_stored || !fill_stored || d.diag != code_of(DiagType::non_unit)) return Status::not_supported;
@@ -160,7 +160,7 @@ using namespace ryn::sparse;
 RYN_API Int ryn_sparse_syrk_i4_avx(Int op, Handle* a, Handle** c) {
   if (a == nullptr || c == nullptr) return code_of(Status::null_pointer);
   if (!valid_operation(op)) return code_of(Status::invalid_value);
-  return code_of(syrk_piece(op, a, c, code_of(Request::whole)));
+  return code_of(syrk_of_type(op, a, c, code_of(Request::whole)));
 }
 
 RYN_API Int ryn_sparse_sypr_i4_avx(Int op, Handle* a, Handle* b, Int b_type, Int b_fill, Int b_diag, Handle** c,

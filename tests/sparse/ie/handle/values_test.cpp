@@ -82,6 +82,23 @@ TEST(Values, SetValueFindsTheBlockElement) {
   EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
 }
 
+TEST(Values, SetValueRefusesRowsOutsideTheMatrix) {
+  Int starts[] = {1, 2, 3}, columns[] = {1, 2};
+  float values[] = {1, 2};
+  Handle* h = nullptr;
+  ASSERT_EQ(ryn_sparse_s_create_csr_i4_avx(&h, 1, 2, 2, starts, starts + 1, columns, values), 0);
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 0, 1, 9), 3);
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 3, 1, 9), 3);
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 1, -1, 9), 3);
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 2, 1, 9), 3);
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 2, 2, 9), 0);
+  EXPECT_EQ(std::vector<float>(values, values + 2), (std::vector<float>{1, 9}));
+  h->format = 5;
+  EXPECT_EQ(ryn_sparse_s_set_value_i4_avx(h, 2, 2, 9), 3);
+  h->format = csr;
+  EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
+}
+
 TEST(Values, SetValueOnCooChangesTheFirstOccurrence) {
   Int rows[] = {1, 2, 1}, columns[] = {2, 1, 2};
   float values[] = {1, 2, 3};
