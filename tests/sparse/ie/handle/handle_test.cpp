@@ -1,4 +1,5 @@
 // The handle's constructors, exports, destroy and small services, and the copy of a handle.
+#include "ryn/sparse_mv.h"
 #include "sparse/ie/handle/handles.h"
 #include "standin/sparse_handle.h"
 
@@ -163,6 +164,36 @@ TEST(Handles, EveryTypeLetterExportsTheSameArrays) {
     EXPECT_EQ(routine(m.handle, &base, &layout, &rows, &columns, &size, &starts, &ends, &index, &values), 3);
     m.handle->format = bsr;
   }
+}
+
+/// Create, hint, optimize, multiply by row ranges as the core's threads would, and destroy.
+TEST(Handles, TheWholeRoad) {
+  Random random;
+  const Grid<double> a = random_dense<double>(random, 9, 7);
+  Arrays<double> arrays(a, csr, 0);
+  Handle* h = nullptr;
+  ASSERT_EQ(create(&h, arrays, 9, 7), 0);
+  ASSERT_EQ(ryn_sparse_set_mv_hint_i4_avx(h, 10, 20, 0, 0, 100), 0);
+  ASSERT_EQ(ryn_sparse_optimize_i4_avx(h), 0);
+  EXPECT_EQ(h->state, 4);
+  EXPECT_NE(h->analysed[static_cast<int>(sparse::HintKind::mv)], nullptr);
+  Int base, rows, columns, *starts, *ends, *index;
+  void* values;
+  ASSERT_EQ(ryn_sparse_d_export_csr_i4_avx(h, &base, &rows, &columns, &starts, &ends, &index, &values), 0);
+  const std::vector<double> x = random.small<double>(7);
+  Guarded<double> y(9);
+  for (const auto& [first, end] : {std::pair{0, 4}, {4, 9}}) {
+    // The core hands each share its rows, and the entries from the first of them.
+    const Int position = starts[first] - base;
+    ryn_sparse_d_csr_ng_n_mv_ker_i4_avx(first, end, base, 0, 2, y.data() + first, x.data() - base,
+                                        static_cast<double*>(values) + position, starts + first, index + position);
+  }
+  for (Int i = 0; i < 9; ++i) {
+    double sum = 0;
+    for (Int j = 0; j < 7; ++j) sum += a(i, j) * x[j];
+    EXPECT_EQ(y[i], 2 * sum) << i;
+  }
+  EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
 }
 
 TEST(Handles, SmallServices) {
