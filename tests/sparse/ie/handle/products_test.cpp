@@ -301,6 +301,31 @@ TYPED_TEST(Products, SyprWithASymmetricOrHermitianB) {
   }
 }
 
+TYPED_TEST(Products, RefusedMemoryLeavesNoBlockInSypr) {
+  using T = TypeParam;
+  Random random;
+  const Matrix<T> a(random_dense<T>(random, 3, 4), csr, 0);
+  // A^H is 4 x 3.
+  const auto b_matrices = triangle<T>(random, 3, 22, 40, 1);
+  const Grid<T>& full = b_matrices.first;
+  const Matrix<T> b(b_matrices.second, csr, 0, false);
+  Handle* c = nullptr;
+  ASSERT_EQ(ryn_sparse_sypr_i4_avx(12, a.handle, b.handle, 22, 40, 50, &c, 90), 0);
+  ASSERT_EQ(ryn_sparse_destroy_i4_avx(c), 0);
+  refuse_each_allocation([&] {
+    Handle* d = nullptr;
+    const Int status = ryn_sparse_sypr_i4_avx(12, a.handle, b.handle, 22, 40, 50, &d, 90);
+    EXPECT_EQ(d == nullptr, status != 0);
+    if (status == 0) {
+      const Grid<T> x = op_of(a.dense, 12);
+      EXPECT_EQ(dense_of<T>(d), upper(product(product(x, full), transposed(x, true))));
+      EXPECT_EQ(ryn_sparse_destroy_i4_avx(d), 0);
+    } else {
+      EXPECT_EQ(status, 2);
+    }
+  });
+}
+
 TEST(Products, SyprChecksBsDescriptor) {
   Random random;
   const Matrix<double> a(random_dense<double>(random, 3, 4), csr, 0);
@@ -412,6 +437,21 @@ TEST(Products, SpmmdChecksItsArguments) {
   // Only a negative leading dimension is refused here.
   standin::sparse_settings().driver_status = 4;
   EXPECT_EQ(spmmd(10, a.handle, b.handle, 101, c.data(), 0), 4);
+}
+
+TEST(Products, SpmmdKeepsTheTransposedStoreOfB) {
+  Random random;
+  const Matrix<double> a(random_dense<double>(random, 3, 4), csr, 0), b(random_dense<double>(random, 4, 5), csc, 1);
+  std::vector<double> c(15);
+  ASSERT_EQ(spmmd(10, a.handle, b.handle, 102, c.data(), 3), 0);
+  const MatrixStore* transposed = b.handle->transposed;
+  ASSERT_NE(transposed, nullptr);
+  standin::settings().watch_memory = true;
+  standin::take_requests();
+  ASSERT_EQ(spmmd(10, a.handle, b.handle, 102, c.data(), 3), 0);
+  EXPECT_TRUE(standin::take_requests().empty());
+  EXPECT_EQ(b.handle->transposed, transposed);
+  EXPECT_EQ(read_dense(c, 3, 5, 102, 3), product(a.dense, b.dense));
 }
 
 TEST(Products, CscOperandsReachTheCsrDriverTransposed) {
