@@ -59,6 +59,35 @@ TEST(Codelets, InputAndOutputMayOverlap) {
   }
 }
 
+/// Every output pair is a cosine sum plus and minus i times a sine sum. An even input has no sine sums and an odd one
+/// no cosine sums, so both outputs of a pair come out equal or opposite: bit for bit, but for the lengths with a
+/// twiddle split, whose rotations mix the two sums.
+TEST(Codelets, SymmetricInputsGiveSymmetricPairs) {
+  const auto rotates = [](Index n) { return n % 9 == 0 || n % 25 == 0 || n % 49 == 0 || n % 32 == 0; };
+  Random random;
+  for (Index n = 2; n <= 64; ++n) {
+    const Points half = random.uniform<ComplexD>(n / 2 + 1);
+    for (const double parity : {1.0, -1.0}) {
+      Points x(n);
+      for (Index j = 1; 2 * j <= n; ++j) {
+        x[j] = half[j];
+        x[n - j] = parity * half[j];
+      }
+      if (parity > 0) x[0] = half[0];
+      if (n % 2 == 0) x[n / 2] = parity > 0 ? half[n / 2] : ComplexD{};
+      for (const Direction direction : {Direction::forward, Direction::backward}) {
+        const Points y = transform(x, direction);
+        Points mirrored(n);
+        for (Index k = 0; k < n; ++k) mirrored[(n - k) % n] = parity * y[k];
+        if (parity < 0) mirrored[0] = y[0];
+        if (parity < 0 && n % 2 == 0) mirrored[n / 2] = y[n / 2];
+        EXPECT_TRUE(rotates(n) ? close(y, mirrored, 6 * epsilon<double>) : same_values(y, mirrored))
+            << describe("length", n, "parity", parity);
+      }
+    }
+  }
+}
+
 TEST(Codelets, ImpulsesBringOutTheStoredConstants) {
   const auto root = [](Index n, Index k) {
     Points x(n);
