@@ -11,8 +11,9 @@ template <class R, int Columns, const Program& P>
 
 template <class R, int Radix, Direction D>
 void dft_first_pass(const R* src, R* dst, Int in_stride, Int out_stride, Int columns) {
-  with_columns<R, 1>(
-      columns, [=](auto count) { butterfly<R, count, radix_program<Radix, D>>(src, dst, in_stride, out_stride, D); });
+  with_columns<R, 1>(columns, [=](auto count) {
+    butterfly<R, count, radix_program<Radix, D, R>>(src, dst, in_stride, out_stride, D);
+  });
 }
 
 template <class R, int... Radix>

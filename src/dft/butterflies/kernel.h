@@ -8,7 +8,8 @@
 
 namespace ryn::dft {
 
-template <int Radix, Direction D>
-inline constexpr const Program& radix_program = program<radix_network<grouping_of(Radix, D)>, Radix>;
+/// The network of a radix in one direction, for the precision of R.
+template <int Radix, Direction D, class R = float>
+inline constexpr const Program& radix_program = program<radix_network<grouping_of(Radix, D, is_single<R>)>, Radix>;
 
 }  // namespace ryn::dft

@@ -302,9 +302,11 @@ constexpr Sequence radix_network(const Sequence& x) {
   return outputs(radix_spectrum<Grouping>(x));
 }
 
-/// Only three radices group their sums by the direction; the others share one network.
-constexpr Direction grouping_of(int radix, Direction direction) {
-  return radix == 9 || radix == 18 || radix == 25 ? direction : Direction::forward;
+/// Only three radices group their sums by the direction, and radix 25 only in single precision: in double precision its
+/// backward kernel is the forward one with the rows exchanged. The others share one network.
+constexpr Direction grouping_of(int radix, Direction direction, bool single) {
+  const bool regrouped = radix == 9 || radix == 18 || (radix == 25 && single);
+  return regrouped ? direction : Direction::forward;
 }
 
 }  // namespace ryn::dft

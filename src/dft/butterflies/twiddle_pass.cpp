@@ -19,7 +19,8 @@ struct TwiddledRows : InterleavedRows<R, Columns> {
 
 template <class R, int Columns, int Radix, Direction D>
 [[gnu::noinline]] void butterfly(const R* src, R* dst, const R* twiddles, Int in_stride, Int out_stride) {
-  run<radix_program<Radix, D>>(TwiddledRows<R, Columns, D>{{D, src, in_stride, dst, out_stride}, as_complex(twiddles)});
+  run<radix_program<Radix, D, R>>(
+      TwiddledRows<R, Columns, D>{{D, src, in_stride, dst, out_stride}, as_complex(twiddles)});
 }
 
 template <class R, int Radix, Direction D>

@@ -93,39 +93,72 @@ TYPED_TEST(Butterflies, TwiddlePassesAreFirstPassesOfTheTwiddledRows) {
 
 TYPED_TEST(Butterflies, BackwardMirrorsForwardExceptWhereItGroupsOtherwise) {
   using T = TypeParam;
-  const std::vector<std::pair<Int, Int>> regrouped = {{9, 2}, {18, 4}, {18, 5}, {25, 7}, {25, 8}, {25, 9}, {25, 12}};
+  // Radix 25 groups by the direction in single precision only.
+  std::vector<std::pair<Int, Int>> regrouped = {{9, 2}, {18, 4}, {18, 5}};
+  if (is_single<RealOf<T>>) regrouped.insert(regrouped.end(), {{25, 7}, {25, 8}, {25, 9}, {25, 12}});
+  const auto is_regrouped = [&](Int radix, Int k) {
+    return std::ranges::count(regrouped, std::pair{radix, std::min(k, radix - k)}) > 0;
+  };
   for (const Int radix : first_radices) {
     const auto x = random_columns<T>(this->random, 1, radix);
     const auto forward = transformed(this->first_pass(radix, Direction::forward, 1), x)[0];
     const auto backward = transformed(this->first_pass(radix, Direction::backward, 1), x)[0];
     for (Int k = 0; k < radix; ++k) {
-      if (std::ranges::count(regrouped, std::pair{radix, std::min(k, radix - k)}) > 0) continue;
-      EXPECT_EQ(backward[k], forward[(radix - k) % radix]) << describe(radix, k);
+      if (!is_regrouped(radix, k)) {
+        EXPECT_EQ(backward[k], forward[(radix - k) % radix]) << describe(radix, k);
+      }
     }
+  }
+  // The backward twiddle pass is the conjugate of the forward one on conjugated rows, with the same twiddles.
+  for (const Int radix : twiddle_radices) {
+    const Guarded<T> twiddles(this->random.template uniform<T>(radix - 1));
+    auto x = random_columns<T>(this->random, 1, radix);
+    const auto backward = transformed(this->twiddle_pass(radix, Direction::backward, twiddles.data(), 1), x)[0];
+    for (T& value : x[0]) value = conj(value);
+    const auto forward = transformed(this->twiddle_pass(radix, Direction::forward, twiddles.data(), 1), x)[0];
+    std::vector<T> expected(radix);
+    for (Int k = 0; k < radix; ++k) expected[k] = is_regrouped(radix, k) ? backward[k] : conj(forward[k]);
+    EXPECT_TRUE(same_bits(backward, expected)) << radix;
   }
 }
 
-TYPED_TEST(Butterflies, AConstantColumnLeavesPositiveZeros) {
+TYPED_TEST(Butterflies, ConstantAndAlternatingColumnsLeavePositiveZeros) {
   using T = TypeParam;
   for (const Int radix : {6, 8, 9, 10, 12, 13, 15, 16, 18, 25, 27, 32, 64}) {
     for (const Direction direction : both_directions) {
-      std::vector<T> expected(radix);
-      expected[0] = static_cast<RealOf<T>>(radix) * T{1, -2};
-      const auto y = transformed<T>(this->first_pass(radix, direction, 1), {std::vector(radix, T{1, -2})});
-      EXPECT_TRUE(same_bits(y[0], expected)) << radix;
+      for (const int step : {1, -1}) {
+        if (step == -1 && radix % 2 == 1) continue;
+        std::vector<T> x(radix);
+        for (Int j = 0; j < radix; ++j) x[j] = (j % 2 == 0 ? 1 : step) * T{1, -2};
+        std::vector<T> expected(radix);
+        expected[step == 1 ? 0 : radix / 2] = static_cast<RealOf<T>>(radix) * T{1, -2};
+        const auto y = transformed<T>(this->first_pass(radix, direction, 1), {x});
+        EXPECT_TRUE(same_bits(y[0], expected)) << describe(radix, "step", step);
+      }
     }
   }
 }
 
-TYPED_TEST(Butterflies, ImpulsesBringOutCorrectlyRoundedConstants) {
+TYPED_TEST(Butterflies, ImpulsesBringOutCorrectlyRoundedRootsWithPositiveZeros) {
   using T = TypeParam;
-  for (const auto& [radix, row] : {std::pair{6, 2}, {7, 1}, {11, 1}, {12, 4}, {14, 2}, {22, 2}, {32, 1}, {64, 1}}) {
-    std::vector<T> x(radix);
-    x[row] = {1, 0};
-    const auto y = transformed<T>(this->first_pass(radix, Direction::forward, 1), {x})[0];
-    for (Int k = 0; k < radix; ++k) {
-      if (4 * row * k % radix == 0) continue;
-      EXPECT_EQ(y[k], rounded<T>(root_of_unity(-row * k, radix))) << describe(radix, k);
+  // The rows whose impulse gives every output as the nearest root; the others agree to rounding.
+  std::vector<std::pair<Int, Int>> impulses = {
+      {6, 2},  {7, 1},  {8, 1},  {9, 3},   {9, 6},  {10, 2},  {11, 1}, {12, 4}, {14, 2},  {15, 3}, {15, 5}, {16, 1},
+      {16, 8}, {18, 3}, {18, 9}, {18, 15}, {22, 2}, {22, 11}, {25, 5}, {27, 9}, {27, 18}, {32, 1}, {64, 1}};
+  if (!is_single<RealOf<T>>) impulses.insert(impulses.end(), {{9, 1}, {27, 3}});
+  for (const auto& [radix, row] : impulses) {
+    for (const Direction direction : both_directions) {
+      std::vector<T> x(radix);
+      x[row] = {1, 0};
+      std::vector<T> expected(radix);
+      for (Int k = 0; k < radix; ++k) {
+        expected[k] = rounded<T>(root_of_unity((direction == Direction::forward ? -row : row) * k, radix));
+        // Parts that are exactly zero come out as +0.
+        if (expected[k].re == 0) expected[k].re = 0;
+        if (expected[k].im == 0) expected[k].im = 0;
+      }
+      const auto y = transformed<T>(this->first_pass(radix, direction, 1), {x});
+      EXPECT_TRUE(same_bits(y[0], expected)) << describe(radix, row, static_cast<int>(direction));
     }
   }
 }
