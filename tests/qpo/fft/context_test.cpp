@@ -2,6 +2,10 @@
 #include "plan.h"
 #include "qpo/fft/tables.h"
 
+#include <span>
+
+#include "qpo/util/twiddles.h"
+
 namespace ryn::qpo {
 namespace {
 
@@ -94,6 +98,124 @@ TEST(FftTables, StaticSinesAreRoundedSines) {
     EXPECT_EQ(qpo_sine_quarter_1024<float>().sines[i], static_cast<float>(sine));
     EXPECT_LE(std::abs(qpo_sine_quarter_1024<double>().sines[i] - sine), 0.501L * epsilon<double> * sine);
   }
+}
+
+TEST(FftContext, CodeletOrdersNeedNoWork) {
+  for (const auto& [kind, order] : {std::pair{interleaved, 6}, {split, 6}, {real, 7}}) {
+    SCOPED_TRACE(describe("kind", int(kind), "order", order));
+    const Plan<double> plan(kind, order);
+    Int work_bytes = -1;
+    EXPECT_EQ(qpo_fft_get_bufsize(kind, plan.context, &work_bytes), qpo_status_ok);
+    EXPECT_EQ(work_bytes, 0);
+    const Index reals = kind == real ? Index{1} << order : Index{2} << order;
+    std::vector<double> x = Random().uniform<double>(reals);
+    double* half = x.data() + reals / 2;
+    Status status = qpo_status_ok;
+    if (kind == interleaved) {
+      status = qpo_fft(Direction::forward, as_complex(x.data()), as_complex(x.data()), plan.context, nullptr);
+    } else if (kind == split) {
+      status = qpo_fft_split(Direction::inverse, {x.data(), half}, {x.data(), half}, plan.context, nullptr);
+    } else {
+      status = qpo_fft_fwd_real_nyq_second(x.data(), x.data(), plan.context, nullptr);
+    }
+    EXPECT_EQ(status, qpo_status_ok);
+    EXPECT_TRUE(standin::take_requests().empty());
+  }
+}
+
+/// Entry k of a run of `lanes` values from `record`, as a complex number.
+template <class R>
+Complex<R> lane_of(const R* record, int lanes, int part, int k) {
+  return {record[2 * lanes * part + k], record[2 * lanes * part + lanes + k]};
+}
+
+template <class R>
+class FftTableLayout : public ::testing::Test {};
+TYPED_TEST_SUITE(FftTableLayout, RealTypes);
+
+TYPED_TEST(FftTableLayout, InCacheAndRecombinationTables) {
+  using R = TypeParam;
+  const SineTable<R> sines = qpo_sine_quarter_1024<R>();
+  alignas(64) std::array<std::byte, 4096> memory{};
+
+  auto* end = qpo_fft_bitrev_table(5, memory.data());
+  const auto* index = reinterpret_cast<const Int*>(memory.data());
+  EXPECT_TRUE(std::ranges::equal(std::span(index, 9), std::array{0, 8, 4, 12, 2, 10, 6, 14, 0}));
+  EXPECT_EQ(end, memory.data() + 64);
+
+  EXPECT_EQ(qpo_fft_radix4_twiddles(3, sines, memory.data()), memory.data());
+  // Order 5: one section of span 8, w = exp(-2 pi i / 32); its records hold w^k, w^2k and w^3k by lanes.
+  EXPECT_EQ(qpo_fft_radix4_twiddles(5, sines, memory.data()), memory.data() + (sizeof(Complex<R>) << 5));
+  const R* records = reinterpret_cast<const R*>(memory.data());
+  constexpr int lanes = lanes_of<R>;
+  for (int k = 0; k < 8; ++k) {
+    for (int power = 1; power <= 3; ++power) {
+      const R* record = records + k / lanes * 6 * lanes;
+      EXPECT_EQ(lane_of(record, lanes, power - 1, k % lanes), sines.root(power * k, 5)) << k << ' ' << power;
+    }
+  }
+  EXPECT_TRUE(std::signbit(records[lanes]));  // Im w^0 is -0.
+
+  // Order 6, flat: the forward table holds (cos / 2, 1 / 2 - sin / 2), the inverse (cos, -sin); doubles pair their
+  // entries by parts, floats by entries with the later one first.
+  for (const Direction direction : {Direction::forward, Direction::inverse}) {
+    end = qpo_fft_real_twiddles(direction, 6, sines, memory.data());
+    EXPECT_EQ(end - memory.data(), 16 * sizeof(Complex<R>));
+    for (int k = 1; k <= 16; ++k) {
+      const R* pair = records + (k - 1) / 2 * 4;
+      const Complex<R> entry = is_single<R> ? Complex<R>{pair[2 * (k % 2)], pair[2 * (k % 2) + 1]}
+                                            : Complex<R>{pair[(k - 1) % 2], pair[2 + (k - 1) % 2]};
+      const Complex<R> w = sines.root(k, 6);
+      const Complex<R> expected =
+          direction == Direction::inverse ? w : Complex<R>{R{0.5} * w.re, static_cast<R>(0.5 + 0.5 * w.im)};
+      EXPECT_EQ(entry, expected) << k;
+    }
+  }
+}
+
+TYPED_TEST(FftTableLayout, TwoLevelRecombinationTable) {
+  using R = TypeParam;
+  constexpr Int order = 18;
+  std::vector<R> sines((1 << order) / 4 + 1 + 16);
+  const SineTable<R> table = qpo_sine_quarter_build(order, table_at<R>(sines.data()));
+  const Guarded<std::byte> memory(recombination_table_bytes<R>(order));
+  const auto* end = qpo_fft_real_twiddles(Direction::forward, order, table, memory.data());
+  EXPECT_EQ(end - memory.data(), 8192 + (Int{1} << (order - by_precision<R>(9, 7))));
+  const auto* coarse = reinterpret_cast<const Complex<R>*>(memory.data() + 8192);
+  EXPECT_EQ(coarse[0].re, 1);
+  EXPECT_TRUE(coarse[0].im == 0 && std::signbit(coarse[0].im));
+  EXPECT_EQ(coarse[1], table.root(fine_entries<R>, order));
+  // The fine part is unhalved in both directions.
+  const R* fine = reinterpret_cast<const R*>(memory.data());
+  EXPECT_EQ(fine[0], table.root(by_precision<R>(2, 1), order).re);
+}
+
+TEST(FftTableLayout, LargeOrderTables) {
+  const Plan<double> plan(interleaved, 18);
+  const auto* base = reinterpret_cast<const std::byte*>(plan.context);
+  const Int* partners = plan.context->index_tables;
+  EXPECT_EQ(static_cast<const void*>(partners), base + sizeof(FftContext<double>));
+  EXPECT_EQ(partners[0], 0);
+  EXPECT_EQ(partners[1], 128 << 5);
+  EXPECT_EQ(partners[255], 255 << 5);
+
+  // The swap table of a tile of 32 x 32: pairs, a 0, the palindromes from the back, a 0.
+  const Int* swaps = partners + 256;
+  EXPECT_EQ(swaps[0], 4);
+  EXPECT_EQ(swaps[1], 512);
+  for (int i = 0; i < 240; i += 2) EXPECT_LT(swaps[i], swaps[i + 1]) << i;
+  EXPECT_EQ(swaps[240], 0);
+  EXPECT_EQ(swaps[241], 4 * 255);
+  EXPECT_EQ(swaps[255], 4 * 24);
+  EXPECT_EQ(swaps[256], 0);
+
+  const auto* twiddles = reinterpret_cast<const std::byte*>(plan.context->twiddles);
+  EXPECT_EQ(twiddles, base + 2176);
+  const double* level = plan.context->level_tables[0];
+  EXPECT_EQ(reinterpret_cast<const std::byte*>(level), twiddles + (16 << 14));
+  EXPECT_EQ(level[0], 1);
+  EXPECT_TRUE(level[4] == 0 && std::signbit(level[4]));
+  EXPECT_EQ(plan.context->work_bytes, 1 << 18);
 }
 
 }  // namespace
