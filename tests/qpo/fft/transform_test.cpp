@@ -158,6 +158,8 @@ TYPED_TEST(FftTest, DISABLED_FourColumnPasses) {
 
 TYPED_TEST(FftTest, DISABLED_TwoLevels) { check_complex<TypeParam>(highest_in_cache_order<TypeParam> + 9); }
 
+TYPED_TEST(FftTest, DISABLED_RealTwoLevels) { check_real<TypeParam>(highest_in_cache_order<TypeParam> + 10); }
+
 TEST(FftWork, AlignedSingleDestinationServesAsWork) {
   const Plan<float> plan(Kind::interleaved, 8);
   const auto x = Random().uniform<ComplexF>(256);
