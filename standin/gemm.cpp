@@ -5,12 +5,20 @@
 
 namespace ryn {
 
-RYN_CORE void ryn_blas_sgemm(RYN_GEMM_PARAMETERS(float)) { RYN_LIBRARY(ryn_blas_avx_xsgemm)(RYN_GEMM_ARGUMENTS); }
+RYN_CORE void ryn_blas_sgemm(RYN_GEMM_PARAMETERS(float), Int, Int) {
+  RYN_LIBRARY(ryn_blas_avx_xsgemm)(RYN_GEMM_ARGUMENTS);
+}
 
-RYN_CORE void ryn_blas_dgemm(RYN_GEMM_PARAMETERS(double)) { RYN_LIBRARY(ryn_blas_avx_xdgemm)(RYN_GEMM_ARGUMENTS); }
+RYN_CORE void ryn_blas_dgemm(RYN_GEMM_PARAMETERS(double), Int, Int) {
+  RYN_LIBRARY(ryn_blas_avx_xdgemm)(RYN_GEMM_ARGUMENTS);
+}
 
-RYN_CORE void ryn_blas_cgemm(RYN_GEMM_PARAMETERS(ComplexF)) { RYN_LIBRARY(ryn_blas_avx_xcgemm)(RYN_GEMM_ARGUMENTS); }
+RYN_CORE void ryn_blas_cgemm(RYN_GEMM_PARAMETERS(ComplexF), Int, Int) {
+  RYN_LIBRARY(ryn_blas_avx_xcgemm)(RYN_GEMM_ARGUMENTS);
+}
 
-RYN_CORE void ryn_blas_zgemm(RYN_GEMM_PARAMETERS(ComplexD)) { RYN_LIBRARY(ryn_blas_avx_xzgemm)(RYN_GEMM_ARGUMENTS); }
+RYN_CORE void ryn_blas_zgemm(RYN_GEMM_PARAMETERS(ComplexD), Int, Int) {
+  RYN_LIBRARY(ryn_blas_avx_xzgemm)(RYN_GEMM_ARGUMENTS);
+}
 
 }  // namespace ryn

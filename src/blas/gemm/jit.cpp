@@ -25,7 +25,7 @@ void jit_gemm_fallback(Jitter* jitter, const void* a, const void* b, void* c) {
   const auto& p = *reinterpret_cast<const GemmJitter<T>*>(jitter);
   if (is_letter(p.layout, 'R')) std::swap(a, b);
   core_gemm<T>(&p.transa, &p.transb, &p.m, &p.n, &p.k, &p.alpha, static_cast<const T*>(a), &p.lda,
-               static_cast<const T*>(b), &p.ldb, &p.beta, static_cast<T*>(c), &p.ldc);
+               static_cast<const T*>(b), &p.ldb, &p.beta, static_cast<T*>(c), &p.ldc, 1, 1);
 }
 
 template <class T>
@@ -72,7 +72,7 @@ class CachedProduct {
 
     destroy(uncached_jitter_);
     if (uncached_node_ != nullptr) ryn_serv_free(uncached_node_);
-    if (!done) call_.pass_to(core_gemm<T>);
+    if (!done) call_.pass_to([](auto... arguments) { core_gemm<T>(arguments..., 1, 1); });
   }
 
  private:

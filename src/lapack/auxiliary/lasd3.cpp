@@ -34,7 +34,7 @@ struct Core {
     const Int ldb = b.ld;
     const Int ldc = c.ld;
     by_precision<R>(ryn_blas_sgemm, ryn_blas_dgemm)("N", "N", &rows, &columns, &inner, &alpha, a.data, &lda, b.data,
-                                                    &ldb, &beta, c.data, &ldc);
+                                                    &ldb, &beta, c.data, &ldc, 1, 1);
   }
 };
 
