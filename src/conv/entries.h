@@ -1,0 +1,81 @@
+// The kernel entries that execute a task: one for each rank class, method, job and precision pair.
+//
+// The suffix names the data and the arithmetic: d double, s single, sd single data computed in double; z, c and cz the
+// complex twins. Strides count elements, a complex element as one; a negative stride means that the pointer addresses
+// the element with the lowest address. Each entry tests its arguments (validate.h) before it allocates or writes
+// anything, and returns a status of ryn/conv.h.
+#pragma once
+
+#include "ryn/conv.h"
+
+// The arguments of an entry of one dimension, all by value but the data.
+#define RYN_CONV_1D_NO_DECIMATION_PARAMETERS(T) \
+  const T *x, Int xstride, const T *y, Int ystride, T *z, Int zstride, Int xshape, Int yshape, Int start, Int zshape
+#define RYN_CONV_1D_PARAMETERS(T) RYN_CONV_1D_NO_DECIMATION_PARAMETERS(T), Int decimation
+
+// The arguments of an entry of several dimensions: arrays of `rank` entries, dimension 0 first.
+#define RYN_CONV_ND_PARAMETERS(T)                                                                                 \
+  Int rank, const T *x, const Int *xshape, const Int *xstride, const T *y, const Int *yshape, const Int *ystride, \
+      T *z, const Int *zshape, const Int *zstride, const Int *start, const Int *decimation
+
+namespace ryn::conv {
+
+// The FFT method in one dimension, through the linear convolution of the signal-processing layer.
+Int conv_fft_1d_correlate_d(RYN_CONV_1D_PARAMETERS(double));
+Int conv_fft_1d_convolve_d(RYN_CONV_1D_PARAMETERS(double));
+Int conv_fft_1d_correlate_sd(RYN_CONV_1D_PARAMETERS(float));
+Int conv_fft_1d_convolve_sd(RYN_CONV_1D_PARAMETERS(float));
+Int conv_fft_1d_correlate_s(RYN_CONV_1D_PARAMETERS(float));
+Int conv_fft_1d_convolve_s(RYN_CONV_1D_PARAMETERS(float));
+Int conv_fft_1d_correlate_z(RYN_CONV_1D_PARAMETERS(ComplexD));
+Int conv_fft_1d_convolve_z(RYN_CONV_1D_PARAMETERS(ComplexD));
+Int conv_fft_1d_correlate_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_fft_1d_convolve_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_fft_1d_correlate_c(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_fft_1d_convolve_c(RYN_CONV_1D_PARAMETERS(ComplexF));
+
+// The FFT method in two to seven dimensions, through the core's descriptors.
+Int conv_fft_nd_correlate_d(RYN_CONV_ND_PARAMETERS(double));
+Int conv_fft_nd_convolve_d(RYN_CONV_ND_PARAMETERS(double));
+Int conv_fft_nd_correlate_sd(RYN_CONV_ND_PARAMETERS(float));
+Int conv_fft_nd_convolve_sd(RYN_CONV_ND_PARAMETERS(float));
+Int conv_fft_nd_correlate_s(RYN_CONV_ND_PARAMETERS(float));
+Int conv_fft_nd_convolve_s(RYN_CONV_ND_PARAMETERS(float));
+Int conv_fft_nd_correlate_z(RYN_CONV_ND_PARAMETERS(ComplexD));
+Int conv_fft_nd_convolve_z(RYN_CONV_ND_PARAMETERS(ComplexD));
+Int conv_fft_nd_correlate_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_fft_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_fft_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_fft_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+
+// The direct method in one dimension.
+Int conv_direct_1d_correlate_d(RYN_CONV_1D_PARAMETERS(double));
+Int conv_direct_1d_convolve_d(RYN_CONV_1D_PARAMETERS(double));
+Int conv_direct_1d_correlate_sd(RYN_CONV_1D_PARAMETERS(float));
+Int conv_direct_1d_convolve_sd(RYN_CONV_1D_PARAMETERS(float));
+Int conv_direct_1d_correlate_s(RYN_CONV_1D_PARAMETERS(float));
+Int conv_direct_1d_convolve_s(RYN_CONV_1D_PARAMETERS(float));
+Int conv_direct_1d_correlate_nodecimation_s(RYN_CONV_1D_NO_DECIMATION_PARAMETERS(float));
+Int conv_direct_1d_convolve_nodecimation_s(RYN_CONV_1D_NO_DECIMATION_PARAMETERS(float));
+Int conv_direct_1d_correlate_z(RYN_CONV_1D_PARAMETERS(ComplexD));
+Int conv_direct_1d_convolve_z(RYN_CONV_1D_PARAMETERS(ComplexD));
+Int conv_direct_1d_correlate_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_direct_1d_convolve_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_direct_1d_correlate_c(RYN_CONV_1D_PARAMETERS(ComplexF));
+Int conv_direct_1d_convolve_c(RYN_CONV_1D_PARAMETERS(ComplexF));
+
+// The direct method in two to seven dimensions.
+Int conv_direct_nd_correlate_d(RYN_CONV_ND_PARAMETERS(double));
+Int conv_direct_nd_convolve_d(RYN_CONV_ND_PARAMETERS(double));
+Int conv_direct_nd_correlate_sd(RYN_CONV_ND_PARAMETERS(float));
+Int conv_direct_nd_convolve_sd(RYN_CONV_ND_PARAMETERS(float));
+Int conv_direct_nd_correlate_s(RYN_CONV_ND_PARAMETERS(float));
+Int conv_direct_nd_convolve_s(RYN_CONV_ND_PARAMETERS(float));
+Int conv_direct_nd_correlate_z(RYN_CONV_ND_PARAMETERS(ComplexD));
+Int conv_direct_nd_convolve_z(RYN_CONV_ND_PARAMETERS(ComplexD));
+Int conv_direct_nd_correlate_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_direct_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_direct_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+Int conv_direct_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+
+}  // namespace ryn::conv
