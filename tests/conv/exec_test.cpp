@@ -43,8 +43,7 @@ TEST(Exec, DoubleDataComputedInSingleIsRefusedInOneDimension) {
     const std::vector<Int> two(rank, 2);
     const std::vector<Int> three(rank, 3);
     ConvTask* task = nullptr;
-    ASSERT_EQ(ryn_conv_avx_newtask(&task, conv_job_convolution, 0, 0, 0, 0, rank, two.data(), two.data(),
-                                   three.data()),
+    ASSERT_EQ(ryn_conv_avx_newtask(&task, conv_job_convolution, 0, 0, 0, 0, rank, two.data(), two.data(), three.data()),
               conv_status_ok);
     ASSERT_EQ(ryn_conv_avx_edittask(task, conv_edit_internal_precision, &single), conv_status_ok);
     const Int status = ryn_conv_avx_exec(task, x.data(), nullptr, x.data(), nullptr, z.data(), nullptr);
@@ -89,9 +88,9 @@ TEST(Exec, EveryMethodButOneTransforms) {
   for (const Int method : {0, 2, -1}) {
     std::vector<double> z(3);
     ConvTask* task = nullptr;
-    ASSERT_EQ(ryn_conv_avx_newtask(&task, conv_job_convolution, 0, method, 0, 0, 2, two.data(), two.data(),
-                                   three.data()),
-              conv_status_ok);
+    ASSERT_EQ(
+        ryn_conv_avx_newtask(&task, conv_job_convolution, 0, method, 0, 0, 2, two.data(), two.data(), three.data()),
+        conv_status_ok);
     EXPECT_EQ(ryn_conv_avx_exec(task, x.data(), nullptr, x.data(), nullptr, z.data(), nullptr), conv_status_ok);
     EXPECT_NEAR(z[1], 4, 1e-14) << method;
     ryn_conv_avx_deletetask(&task);
