@@ -37,7 +37,7 @@ TEST(Exec, DefaultsGiveTheWholeResultOfDenseOperands) {
 
 TEST(Exec, DoubleDataComputedInSingleIsRefusedInOneDimension) {
   const Int single = conv_precision_single;
-  const std::vector<double> x = {1, 2};
+  const std::vector<double> x = {1, 2, 3, 4};
   std::vector<double> z(9, -1);
   for (const Int rank : {1, 2}) {
     const std::vector<Int> two(rank, 2);

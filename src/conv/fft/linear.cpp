@@ -3,6 +3,7 @@
 //
 // Complex data take four real convolutions of the separated parts. Where the convolution may transform, and where it
 // sums directly, is the linear convolution's choice; these entries have no threshold of their own.
+#include <cstdint>
 #include <type_traits>
 
 #include "common/scratch.h"
@@ -22,8 +23,8 @@ using Buffer = MallocScratch<R>;
 /// Element i of the window's source in the full result: correlations are computed with x reversed, so lag t lies at
 /// t + xshape - 1.
 Index full_index(Job job, Int xshape, Int start, Int decimation, Index k) {
-  const Index origin = job == Job::correlate ? Index{start} + xshape - 1 : Index{start};
-  return origin + k * decimation;
+  const std::int64_t origin = job == Job::correlate ? std::int64_t{start} + xshape - 1 : start;
+  return static_cast<Index>(origin + k * std::int64_t{decimation});
 }
 
 /// Copies n elements of a strided operand, in order or reversed, as values of type R. `part` picks what is copied.
@@ -57,7 +58,7 @@ Int convolve_real(Job job, RYN_CONV_1D_PARAMETERS(T)) {
   }
   constexpr bool widens = !std::is_same_v<T, R>;
   const bool reverse = job == Job::correlate;
-  const Index full = Index{xshape} + yshape - 1;
+  const std::int64_t full = std::int64_t{xshape} + yshape - 1;
 
   Buffer<R> x_buffer;
   const R* first = in_place_or_null<R>(x);
@@ -99,7 +100,7 @@ Int convolve_complex(Job job, RYN_CONV_1D_PARAMETERS(T)) {
   if (const Int status = check_1d_arguments(job, x, xshape, y, yshape, z, zshape, zstride, start, decimation)) {
     return status;
   }
-  const Index full = Index{xshape} + yshape - 1;
+  const std::int64_t full = std::int64_t{xshape} + yshape - 1;
   const Buffer<R> x_re(xshape, buffer_alignment);
   if (!x_re) return conv_status_no_work_memory;
   const Buffer<R> x_im(xshape, buffer_alignment);

@@ -295,6 +295,24 @@ TEST(FftMethod, RefusedMemoryLeavesZAndNoBlock) {
   }
 }
 
+/// Work memory that no 32-bit process could address is refused.
+TEST(FftMethod, OversizedProblemsGetNoWorkMemory) {
+  const std::vector<double> x(4, 1);
+  Guarded<double> z(4);
+  for (const Problem& p : {Problem{conv, {INT32_MAX}, {INT32_MAX}, {1}, {0}, {0}},
+                           Problem{corr, {INT32_MAX, 1}, {2, 1}, {1, 1}, {0, 0}, {1, 1}},
+                           Problem{conv, {65536, 65536, 2}, {65536, 65536, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}}}) {
+    for (const Pair pair : {Pair::d, Pair::z}) {
+      SCOPED_TRACE(describe(name_of(pair), "rank", p.rank()));
+      ConvTask* task = new_task(p, pair);
+      EXPECT_EQ(ryn_conv_avx_exec(task, x.data(), p.xstride.data(), x.data(), p.ystride.data(), z.data(), nullptr),
+                conv_status_no_work_memory);
+      ryn_conv_avx_deletetask(&task);
+    }
+  }
+  for (const double value : z) EXPECT_TRUE(same_bits(std::vector{value}, std::vector{poison<double>()}));
+}
+
 TEST(FftMethod, ConcurrentPassesShareTheWork) {
   for (const Int threads : {2, 5}) {
     standin::settings().threads = threads;
