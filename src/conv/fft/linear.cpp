@@ -87,8 +87,9 @@ Int convolve_real(Job job, RYN_CONV_1D_PARAMETERS(T)) {
   if (qpo::qpo_conv_linear(first, xshape, second, yshape, destination) != 0) return conv_status_transform_failed;
   if (!in_place) {
     const Strided<T> out = walk(z, zshape, zstride);
-    for (Index k = 0; k < zshape; ++k)
+    for (Index k = 0; k < zshape; ++k) {
       out[k] = static_cast<T>(destination[full_index(job, xshape, start, decimation, k)]);
+    }
   }
   return conv_status_ok;
 }
