@@ -109,6 +109,7 @@ TEST(Task, RanksBeyondSevenStayInTheirArrays) {
 }
 
 TEST(Task, EditsChangeWhatTheirIdsName) {
+  standin::settings().watch_memory = true;
   ConvTask* task = new_task();
   std::vector<Int> value = {3, -2, 5, 99};
   EXPECT_EQ(ryn_conv_avx_edittask(task, conv_edit_method, value.data()), conv_status_ok);
@@ -123,6 +124,7 @@ TEST(Task, EditsChangeWhatTheirIdsName) {
   value = {0, 0, 0, 0};
   EXPECT_EQ(task->start, task->start_array);
   EXPECT_EQ(entries(task->start, 3), (std::vector<Int>{3, -2, 5}));
+  EXPECT_EQ(task->start_array[3], -1);
   EXPECT_EQ(task->decimation, task->decimation_array);
   EXPECT_EQ(entries(task->decimation, 3), (std::vector<Int>{-2, 5, 99}));
   ryn_conv_avx_deletetask(&task);
