@@ -1,0 +1,231 @@
+// The direct method in one dimension: the entries of every precision pair, and the block driver that sums the window.
+//
+// A convolution is summed as a correlation: the entry copies the operand with fewer elements reversed, and lowers the
+// start by its length less one. The driver takes the outputs four at a time; the range that a block's four outputs
+// share is summed for all four at once, and each output is then (leading edge + core) + trailing edge. Outputs of a
+// block without a shared range, and those of the last, partial block, are each one dot over their whole range.
+#include <algorithm>
+#include <cstdint>
+
+#include "common/scratch.h"
+#include "conv/direct/sums.h"
+#include "conv/direct/validation.h"
+#include "ryn/conv_direct.h"
+
+namespace ryn {
+namespace conv_direct {
+namespace {
+
+/// The orders of one line and job, for the two ways of reading its operands: contiguous, or lane by lane at a stride.
+struct Orders {
+  DotScheme dot;
+  int core_lanes;
+};
+
+constexpr DotScheme four_lanes{.accumulators = 8, .lanes = 4, .block = 32, .step_lanes = 4};
+
+template <class T, class S>
+constexpr Orders orders_of(ConvJob job, bool unit) {
+  const bool correlate = job == ConvJob::correlate;
+  if constexpr (std::is_same_v<T, double>) {
+    if (correlate && !unit) return {{.accumulators = 8, .lanes = 2, .block = 16}, 2};
+    return {four_lanes, 4};
+  } else if constexpr (std::is_same_v<S, double>) {
+    return {four_lanes, 4};
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (correlate && !unit) return {{.accumulators = 1, .lanes = 2, .block = 2}, 8};
+    return {{.four = Four::paired, .accumulators = 8, .lanes = 8, .block = 64, .step_lanes = 8}, 8};
+  } else if constexpr (std::is_same_v<T, ComplexD>) {
+    if (unit) return {{}, 2};
+    return {{.accumulators = 1, .lanes = 2, .block = 16, .step_lanes = correlate ? 2 : 0}, 2};
+  } else if constexpr (std::is_same_v<S, ComplexD>) {
+    return {{.four = Four::crossed, .accumulators = 1, .lanes = 2, .block = 16, .step_lanes = 2}, 2};
+  } else {
+    if (unit) return {{.accumulators = 1, .lanes = 4, .block = 32, .step_lanes = 4}, 4};
+    if (correlate) return {{.four = Four::crossed, .accumulators = 1, .lanes = 2, .block = 16, .step_lanes = 2}, 4};
+    return {{.four = Four::crossed, .accumulators = 1, .lanes = 4, .block = 32, .step_lanes = 4}, 4};
+  }
+}
+
+/// Writes output k of z, k = 0 .. nz - 1, as the sum of x[i] y[shift + k decimation + i] over the i where both
+/// exist. x and y are the runs of their elements with index 0.
+template <Orders O, class T, class S, class X, class Y>
+RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index zstride, std::int64_t shift,
+                            std::int64_t decimation) {
+  const auto position = [&](Index k) { return static_cast<Index>(shift + k * decimation); };
+  const auto one = [&](Index q, Index lo, Index hi) { return dot<O.dot, S>(x.from(lo), y.from(q + lo), hi - lo + 1); };
+  const auto low = [&](Index q) { return std::max<Index>(0, -q); };
+  const auto high = [&](Index q) { return std::min<Index>(nx - 1, ny - 1 - q); };
+  Index k = 0;
+  for (; k + 4 <= nz; k += 4) {
+    std::array<Index, 4> q, lo, hi;
+    unrolled<4>([&](auto d) {
+      q[d] = position(k + d);
+      lo[d] = low(q[d]);
+      hi[d] = high(q[d]);
+    });
+    const Index shared_lo = std::max({lo[0], lo[1], lo[2], lo[3]});
+    const Index shared_hi = std::min({hi[0], hi[1], hi[2], hi[3]});
+    std::array<S, 4> sums;
+    if (shared_lo > shared_hi) {
+      unrolled<4>([&](auto d) { sums[d] = one(q[d], lo[d], hi[d]); });
+    } else {
+      std::array<Y, 4> ys;
+      unrolled<4>([&](auto d) { ys[d] = y.from(q[d] + shared_lo); });
+      sums = core<O.core_lanes, S>(x.from(shared_lo), ys, shared_hi - shared_lo + 1);
+      unrolled<4>([&](auto d) {
+        const S leading = one(q[d], lo[d], shared_lo - 1);
+        const S trailing = one(q[d], shared_hi + 1, hi[d]);
+        sums[d] = (leading + sums[d]) + trailing;
+      });
+    }
+    unrolled<4>([&](auto d) { z[(k + d) * zstride] = rounded<T>(sums[d]); });
+  }
+  for (; k < nz; ++k) {
+    const Index q = position(k);
+    z[k * zstride] = rounded<T>(one(q, low(q), high(q)));
+  }
+}
+
+/// The kernel of a line: a correlation reads both operands at their strides, a convolution its first contiguously.
+template <class T, class S, ConvJob job>
+void sum_window(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz, Int zstride, Int shift,
+                Int decimation) {
+  if (nz <= 0) return;
+  const bool correlate = job == ConvJob::correlate;
+  const bool unit = ystride == 1 && (!correlate || xstride == 1);
+  const T* x0 = correlate ? first_element(x, nx, xstride) : x;
+  const T* y0 = first_element(y, ny, ystride);
+  T* z0 = first_element(z, nz, zstride);
+  if (unit) {
+    sum_window<orders_of<T, S>(job, true), T, S>(Run<T, S, true>{x0, 1}, nx, Run<T, S, true>{y0, 1}, ny, z0, nz,
+                                                 zstride, shift, decimation);
+  } else if (correlate) {
+    sum_window<orders_of<T, S>(job, false), T, S>(Run<T, S, false>{x0, xstride}, nx, Run<T, S, false>{y0, ystride}, ny,
+                                                  z0, nz, zstride, shift, decimation);
+  } else {
+    sum_window<orders_of<T, S>(job, false), T, S>(Run<T, S, true>{x0, 1}, nx, Run<T, S, false>{y0, ystride}, ny, z0, nz,
+                                                  zstride, shift, decimation);
+  }
+}
+
+/// Copies n elements of a strided operand to a contiguous buffer, bit for bit, in order or reversed.
+template <class T>
+void copy_operand(T* destination, const T* source, Index n, Index stride, bool reverse) {
+  const T* first = first_element(source, n, stride);
+  for (Index i = 0; i < n; ++i) destination[reverse ? n - 1 - i : i] = first[i * stride];
+}
+
+/// A product of the copy rules as a double. The complex entries form it in 32 bits, as it has always been formed;
+/// it only chooses a summation path.
+template <class T>
+double copy_product(Int a, Int b) {
+  if constexpr (is_complex<T>) {
+    return static_cast<Int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+  } else {
+    return static_cast<double>(a) * b;
+  }
+}
+
+constexpr Int buffer_alignment = 128;
+
+/// An operand as the kernel reads it: the caller's array, or a contiguous copy that the call owns.
+template <class T>
+struct Prepared {
+  MallocScratch<T> copy;
+  const T* data;
+  Int stride;
+
+  /// False when the copy was refused or cannot be had.
+  bool take(const T* source, Int n, Int source_stride, bool reverse) {
+    copy = MallocScratch<T>(n, buffer_alignment);
+    if (!copy) return false;
+    copy_operand(copy.data(), source, n, source_stride, reverse);
+    data = copy.data();
+    stride = 1;
+    return true;
+  }
+};
+
+template <class T, class S>
+Int correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape, Int start,
+              Int zshape, Int decimation, bool has_decimation) {
+  const Int status =
+      conv_check_1d(ConvJob::correlate, x, xshape, y, yshape, z, zshape, zstride, start, decimation, has_decimation);
+  if (status != conv_status_ok) return status;
+  const auto kernel = [&](const T* xp, Int xs, const T* yp, Int ys) {
+    sum_window<T, S, ConvJob::correlate>(xp, xshape, xs, yp, yshape, ys, z, zshape, zstride, start, decimation);
+    return conv_status_ok;
+  };
+  if (copy_product<T>(2, yshape) > copy_product<T>(xshape, zshape) ||
+      copy_product<T>(2, xshape) > copy_product<T>(yshape, zshape)) {
+    return kernel(x, xstride, y, ystride);
+  }
+  Prepared<T> xp{{}, x, xstride}, yp{{}, y, ystride};
+  if (xstride != 1 && !xp.take(x, xshape, xstride, false)) return conv_status_no_work_memory;
+  if (ystride != 1 && !yp.take(y, yshape, ystride, false)) return conv_status_no_work_memory;
+  return kernel(xp.data, xp.stride, yp.data, yp.stride);
+}
+
+template <class T, class S>
+Int convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape, Int start,
+             Int zshape, Int decimation, bool has_decimation) {
+  const Int status =
+      conv_check_1d(ConvJob::convolve, x, xshape, y, yshape, z, zshape, zstride, start, decimation, has_decimation);
+  if (status != conv_status_ok) return status;
+  const bool swap = yshape < xshape;
+  const T* a = swap ? y : x;
+  const T* b = swap ? x : y;
+  const Int m = swap ? yshape : xshape, n = swap ? xshape : yshape;
+  const Int sa = swap ? ystride : xstride, sb = swap ? xstride : ystride;
+  Prepared<T> reversed, longer{{}, b, sb};
+  if (!reversed.take(a, m, sa, true)) return conv_status_no_work_memory;
+  if (sb != 1 && copy_product<T>(zshape, m) > copy_product<T>(2, n) && !longer.take(b, n, sb, false)) {
+    return conv_status_no_work_memory;
+  }
+  sum_window<T, S, ConvJob::convolve>(reversed.data, m, 1, longer.data, n, longer.stride, z, zshape, zstride,
+                                      start - (m - 1), decimation);
+  return conv_status_ok;
+}
+
+}  // namespace
+}  // namespace conv_direct
+
+template <class T, class S>
+Int conv_direct_1d_correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape,
+                             Int yshape, Int start, Int zshape, Int decimation) {
+  return conv_direct::correlate<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation,
+                                      true);
+}
+
+template <class T, class S>
+Int conv_direct_1d_convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape,
+                            Int start, Int zshape, Int decimation) {
+  return conv_direct::convolve<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation,
+                                     true);
+}
+
+Int conv_direct_1d_correlate_nodecimation_s(const float* x, Int xstride, const float* y, Int ystride, float* z,
+                                            Int zstride, Int xshape, Int yshape, Int start, Int zshape) {
+  return conv_direct::correlate<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1,
+                                              false);
+}
+
+Int conv_direct_1d_convolve_nodecimation_s(const float* x, Int xstride, const float* y, Int ystride, float* z,
+                                           Int zstride, Int xshape, Int yshape, Int start, Int zshape) {
+  return conv_direct::convolve<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1,
+                                             false);
+}
+
+#define RYN_CONV_DIRECT_1D(T, S)                                                                               \
+  template Int conv_direct_1d_correlate<T, S>(const T*, Int, const T*, Int, T*, Int, Int, Int, Int, Int, Int); \
+  template Int conv_direct_1d_convolve<T, S>(const T*, Int, const T*, Int, T*, Int, Int, Int, Int, Int, Int);
+RYN_CONV_DIRECT_1D(double, double)
+RYN_CONV_DIRECT_1D(float, double)
+RYN_CONV_DIRECT_1D(float, float)
+RYN_CONV_DIRECT_1D(ComplexD, ComplexD)
+RYN_CONV_DIRECT_1D(ComplexF, ComplexD)
+RYN_CONV_DIRECT_1D(ComplexF, ComplexF)
+#undef RYN_CONV_DIRECT_1D
+
+}  // namespace ryn
