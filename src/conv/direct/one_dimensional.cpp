@@ -47,39 +47,105 @@ constexpr Orders orders_of(ConvJob job, bool unit) {
   }
 }
 
+/// A dot kept out of the block loop, whose many places would otherwise each hold a copy of it.
+template <DotScheme K, class S, class X, class Y>
+[[gnu::noinline]] S dot_apart(X x, Y y, Index n) {
+  return dot<K, S>(x, y, n);
+}
+
+/// The overlap ranges of the four outputs of a block, and the range that they share.
+struct Block {
+  std::array<Index, 4> q, lo, hi;
+  Index shared_lo, shared_hi;
+
+  bool shares() const { return shared_lo <= shared_hi; }
+  bool shares_as(const Block& other) const { return shared_lo == other.shared_lo && shared_hi == other.shared_hi; }
+};
+
 /// Writes output k of z, k = 0 .. nz - 1, as the sum of x[i] y[shift + k decimation + i] over the i where both
-/// exist. x and y are the runs of their elements with index 0.
+/// exist. x and y are the runs of their elements with index 0. Two blocks that share the same range run their cores
+/// together, which changes no sum.
 template <Orders O, class T, class S, class X, class Y>
 RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index zstride, std::int64_t shift,
                             std::int64_t decimation) {
   const auto position = [&](Index k) { return static_cast<Index>(shift + k * decimation); };
-  const auto one = [&](Index q, Index lo, Index hi) { return dot<O.dot, S>(x.from(lo), y.from(q + lo), hi - lo + 1); };
+  const auto one = [&](Index q, Index lo, Index hi) {
+    return hi < lo ? S{} : dot_apart<O.dot, S>(x.from(lo), y.from(q + lo), hi - lo + 1);
+  };
   const auto low = [&](Index q) { return std::max<Index>(0, -q); };
   const auto high = [&](Index q) { return std::min<Index>(nx - 1, ny - 1 - q); };
-  Index k = 0;
-  for (; k + 4 <= nz; k += 4) {
-    std::array<Index, 4> q, lo, hi;
+  const auto block_at = [&](Index k) {
+    Block b;
     unrolled<4>([&](auto d) {
-      q[d] = position(k + d);
-      lo[d] = low(q[d]);
-      hi[d] = high(q[d]);
+      b.q[d] = position(k + d);
+      b.lo[d] = low(b.q[d]);
+      b.hi[d] = high(b.q[d]);
     });
-    const Index shared_lo = std::max({lo[0], lo[1], lo[2], lo[3]});
-    const Index shared_hi = std::min({hi[0], hi[1], hi[2], hi[3]});
-    std::array<S, 4> sums;
-    if (shared_lo > shared_hi) {
-      unrolled<4>([&](auto d) { sums[d] = one(q[d], lo[d], hi[d]); });
-    } else {
-      std::array<Y, 4> ys;
-      unrolled<4>([&](auto d) { ys[d] = y.from(q[d] + shared_lo); });
-      sums = core<O.core_lanes, S>(x.from(shared_lo), ys, shared_hi - shared_lo + 1);
-      unrolled<4>([&](auto d) {
-        const S leading = one(q[d], lo[d], shared_lo - 1);
-        const S trailing = one(q[d], shared_hi + 1, hi[d]);
-        sums[d] = (leading + sums[d]) + trailing;
-      });
-    }
+    // The ranges move up with the output, so the largest low is the first one and the smallest high the last one.
+    b.shared_lo = b.lo[0];
+    b.shared_hi = b.hi[3];
+    return b;
+  };
+  const auto store = [&](Index k, const std::array<S, 4>& sums) {
     unrolled<4>([&](auto d) { z[(k + d) * zstride] = rounded<T>(sums[d]); });
+  };
+  // Adds the edges of each output of a block to its core: (leading + core) + trailing.
+  const auto finish = [&](const Block& b, Index k, const S* cores) {
+    std::array<S, 4> sums;
+    unrolled<4>([&](auto d) {
+      const S leading = one(b.q[d], b.lo[d], b.shared_lo - 1);
+      const S trailing = one(b.q[d], b.shared_hi + 1, b.hi[d]);
+      sums[d] = (leading + cores[d]) + trailing;
+    });
+    store(k, sums);
+  };
+  Index k = 0;
+  while (k + 4 <= nz) {
+    // Blocks inside the result have no edges, and with decimation 1 their outputs are one position apart.
+    if (decimation == 1 && k + 8 <= nz) {
+      const Index q = position(k);
+      if (q >= 0 && q + 7 <= ny - nx) {
+        const auto cores = sliding_core<O.core_lanes, 8, S>(x, y.from(q), nx);
+        unrolled<8>([&](auto d) { z[(k + d) * zstride] = rounded<T>((S{} + cores[d]) + S{}); });
+        k += 8;
+        continue;
+      }
+    }
+    const Block a = block_at(k);
+    const Index n = a.shared_hi - a.shared_lo + 1;
+    if (!a.shares()) {
+      std::array<S, 4> sums;
+      unrolled<4>([&](auto d) { sums[d] = one(a.q[d], a.lo[d], a.hi[d]); });
+      store(k, sums);
+      k += 4;
+      continue;
+    }
+    if (k + 8 <= nz) {
+      const Block b = block_at(k + 4);
+      if (b.shares_as(a) && decimation == 1) {
+        const auto cores = sliding_core<O.core_lanes, 8, S>(x.from(a.shared_lo), y.from(a.q[0] + a.shared_lo), n);
+        finish(a, k, cores.data());
+        finish(b, k + 4, cores.data() + 4);
+        k += 8;
+        continue;
+      }
+      if (b.shares_as(a)) {
+        std::array<Y, 8> ys;
+        unrolled<4>([&](auto d) {
+          ys[d] = y.from(a.q[d] + a.shared_lo);
+          ys[d + 4] = y.from(b.q[d] + a.shared_lo);
+        });
+        const auto cores = core<O.core_lanes, S>(x.from(a.shared_lo), ys, n);
+        finish(a, k, cores.data());
+        finish(b, k + 4, cores.data() + 4);
+        k += 8;
+        continue;
+      }
+    }
+    std::array<Y, 4> ys;
+    unrolled<4>([&](auto d) { ys[d] = y.from(a.q[d] + a.shared_lo); });
+    finish(a, k, core<O.core_lanes, S>(x.from(a.shared_lo), ys, n).data());
+    k += 4;
   }
   for (; k < nz; ++k) {
     const Index q = position(k);

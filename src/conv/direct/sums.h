@@ -156,23 +156,71 @@ RYN_INLINE S add_row(S s, X x, Y y, Index n) {
   return s;
 }
 
-/// The sums of one range of n terms for four outputs that share x: `Lanes` terms a step into one accumulator each,
-/// folded, then single terms. Each x vector is read once for the four.
-template <int Lanes, class S, class X, class Y>
-RYN_INLINE std::array<S, 4> core(X x, const std::array<Y, 4>& y, Index n) {
-  std::array<S, 4> sums{};
+/// Folds each accumulator by halving, as `fold_halves` does. Eight of eight floats are folded side by side, lane d
+/// of each step holding accumulator d, with the same additions.
+template <class S, int Lanes, std::size_t Outputs>
+RYN_INLINE void fold_each(const std::array<Vec<S, Lanes>, Outputs>& acc, std::array<S, Outputs>& sums) {
+  if constexpr (std::is_same_v<S, float> && Lanes == 8 && Outputs == 8) {
+    using V = Vec<float, 8>;
+    std::array<V, 4> q;  // The halves added: accumulators 2p and 2p + 1 in the low and the high half.
+    unrolled<4>([&](auto p) {
+      q[p] = shuffle<0, 1, 2, 3, 8, 9, 10, 11>(acc[2 * p], acc[2 * p + 1]) +
+             shuffle<4, 5, 6, 7, 12, 13, 14, 15>(acc[2 * p], acc[2 * p + 1]);
+    });
+    std::array<V, 2> r;  // Lanes 0 + 2 and 1 + 3 of each: 4p, 4p + 2 in the low half, 4p + 1, 4p + 3 in the high.
+    unrolled<2>([&](auto p) {
+      r[p] = shuffle<0, 1, 8, 9, 4, 5, 12, 13>(q[2 * p], q[2 * p + 1]) +
+             shuffle<2, 3, 10, 11, 6, 7, 14, 15>(q[2 * p], q[2 * p + 1]);
+    });
+    // Accumulators 0, 2, 4, 6 in the low half and 1, 3, 5, 7 in the high half.
+    const V f = shuffle<0, 2, 8, 10, 4, 6, 12, 14>(r[0], r[1]) + shuffle<1, 3, 9, 11, 5, 7, 13, 15>(r[0], r[1]);
+    unrolled<4>([&](auto p) {
+      sums[2 * p] = f[p];
+      sums[2 * p + 1] = f[p + 4];
+    });
+  } else {
+    unrolled<Outputs>([&](auto d) { sums[d] = fold_halves(acc[d]); });
+  }
+}
+
+/// The sums of one range of n terms for several outputs that share x: `Lanes` terms a step into one accumulator each,
+/// folded, then single terms. Each x vector is read once for all; more outputs hide the latency of the additions.
+template <int Lanes, class S, class X, class Y, std::size_t Outputs>
+RYN_INLINE std::array<S, Outputs> core(X x, const std::array<Y, Outputs>& y, Index n) {
+  std::array<S, Outputs> sums{};
   Index i = 0;
   if (n >= Lanes) {
-    std::array<Vec<S, Lanes>, 4> acc{};
+    std::array<Vec<S, Lanes>, Outputs> acc{};
     for (; i + Lanes <= n; i += Lanes) {
       const auto xv = x.template load<Lanes>(i);
-      unrolled<4>([&](auto d) { acc[d] += xv * y[d].template load<Lanes>(i); });
+      unrolled<Outputs>([&](auto d) { acc[d] += xv * y[d].template load<Lanes>(i); });
     }
-    unrolled<4>([&](auto d) { sums[d] = fold_halves(acc[d]); });
+    unrolled<Outputs>([&](auto d) { sums[d] = fold_halves(acc[d]); });
   }
   for (; i < n; ++i) {
     const S xi = x[i];
-    unrolled<4>([&](auto d) { sums[d] = sums[d] + xi * y[d][i]; });
+    unrolled<Outputs>([&](auto d) { sums[d] = sums[d] + xi * y[d][i]; });
+  }
+  return sums;
+}
+
+/// The same sums for outputs one position apart: output d reads y from its element d on, so that one pointer serves
+/// all of them.
+template <int Lanes, std::size_t Outputs, class S, class X, class Y>
+RYN_INLINE std::array<S, Outputs> sliding_core(X x, Y y, Index n) {
+  std::array<S, Outputs> sums{};
+  Index i = 0;
+  if (n >= Lanes) {
+    std::array<Vec<S, Lanes>, Outputs> acc{};
+    for (; i + Lanes <= n; i += Lanes) {
+      const auto xv = x.template load<Lanes>(i);
+      unrolled<Outputs>([&](auto d) { acc[d] += xv * y.template load<Lanes>(i + d); });
+    }
+    fold_each(acc, sums);
+  }
+  for (; i < n; ++i) {
+    const S xi = x[i];
+    unrolled<Outputs>([&](auto d) { sums[d] = sums[d] + xi * y[i + d]; });
   }
   return sums;
 }
