@@ -159,6 +159,65 @@ class LoopNest {
     return acc;
   }
 
+  /// The groups of `Lanes` positions along dimension 0, `decimation0` apart, that have the same range in dimension 0:
+  /// their shared blocks run side by side, a lane to each position, with the same additions. Result [lane][j].
+  template <int Lanes>
+  std::array<std::array<S, 4>, Lanes> groups(const Ranges& r, Index decimation1, Index decimation0) const {
+    std::array<Ranges, Lanes> lane;
+    for (int l = 0; l < Lanes; ++l) {
+      lane[l] = r;
+      lane[l].t[0] += l * decimation0;
+      lane[l].ylo[0] += l * decimation0;
+    }
+    std::array<Index, 4> t1, lo1, hi1;
+    for (int j = 0; j < 4; ++j) {
+      t1[j] = r.t[1] + j * decimation1;
+      lo1[j] = std::max<Index>(-t1[j], 0);
+      hi1[j] = std::min<Index>(y_.shape[1] - 1 - t1[j], x_.shape[1] - 1);
+    }
+    const Index shared_lo = lo1[0], shared_hi = hi1[3];
+    std::array<std::array<S, 4>, Lanes> sums{};
+    if (shared_hi >= shared_lo) {
+      Ranges at = r;
+      at.lo[1] = shared_lo;
+      at.ylo[1] = shared_lo + t1[0];
+      const Index ystep = decimation1 * y_.stride[1], lane_step = decimation0 * y_.stride[0];
+      std::array<Vec<S, Lanes>, 4> acc{};
+      const auto shared = [&](auto unit) {
+        walk_outer(at, x_.at(rank_, at.lo.data()), y_.at(rank_, at.ylo.data()), [&](const T* xp, const T* yp) {
+          for (Index k1 = shared_lo; k1 <= shared_hi; ++k1, xp += x_.stride[1], yp += y_.stride[1]) {
+            for (Index k0 = 0; k0 <= r.hi[0] - r.lo[0]; ++k0) {
+              const auto v = Vec<S, Lanes>::broadcast(widened<S>(xp[k0 * x_.stride[0]]));
+              const T* yk = yp + k0 * y_.stride[0];
+              unrolled<4>([&](auto j) {
+                acc[j] += v * Run<T, S, decltype(unit)::value>{yk + j * ystep, lane_step}.template load<Lanes>(0);
+              });
+            }
+          }
+        });
+      };
+      if (lane_step == 1) {
+        shared(std::true_type{});
+      } else {
+        shared(std::false_type{});
+      }
+      for (int l = 0; l < Lanes; ++l) {
+        for (int j = 0; j < 4; ++j) sums[l][j] = acc[j][l];
+      }
+    }
+    for (int l = 0; l < Lanes; ++l) {
+      for (int j = 0; j < 4; ++j) {
+        if (shared_hi < shared_lo) {
+          sums[l][j] = add_planes(S{}, lane[l], lo1[j], hi1[j], t1[j]);
+        } else {
+          sums[l][j] = add_planes(sums[l][j], lane[l], lo1[j], shared_lo - 1, t1[j]);
+          sums[l][j] = add_planes(sums[l][j], lane[l], shared_hi + 1, hi1[j], t1[j]);
+        }
+      }
+    }
+    return sums;
+  }
+
   const Int rank_;
   const Operand<const T>& x_;
   const Operand<const T>& y_;
@@ -189,6 +248,19 @@ Int loop_nest(Int rank, const T* x, const Int* xshape, const Int* xstride, const
       for (i[0] = 0; i[0] < zo.shape[0]; ++i[0]) {
         set(0);
         T* zp = zo.at(rank, i.data());
+        if constexpr (!is_complex<S>) {
+          // Positions inside the result along dimension 0 share their range there, and go side by side.
+          constexpr int lanes = 4;
+          const Index last = r.t[0] + (lanes - 1) * Index{decimation[0]};
+          if (grouped && i[0] + lanes <= zo.shape[0] && r.t[0] >= 0 && last <= yo.shape[0] - xo.shape[0]) {
+            const auto sums = nest.template groups<lanes>(r, decimation[1], decimation[0]);
+            for (int l = 0; l < lanes; ++l) {
+              for (int j = 0; j < 4; ++j) zp[l * zo.stride[0] + j * zo.stride[1]] = rounded<T>(sums[l][j]);
+            }
+            i[0] += lanes - 1;
+            continue;
+          }
+        }
         if (grouped) {
           const auto sums = nest.group(r, decimation[1]);
           for (int j = 0; j < 4; ++j) zp[j * zo.stride[1]] = rounded<T>(sums[j]);
