@@ -328,6 +328,24 @@ TYPED_TEST(OneDimensional, CopiesOnlyWhatTheRulesAsk) {
   EXPECT_EQ(requests(Job::convolve, {0, 1, 1}, {1000, 10, 0, 201, 1}), (Sizes{10 * e, 1000 * e}));
 }
 
+TEST(OneDimensional, ReportsABufferLargerThanTheAddressSpace) {
+  if constexpr (sizeof(void*) == 4) {
+    // 2^28 double complex elements repeated by a zero stride make 2^32 bytes, which no size of this build can hold.
+    const Int n = 1 << 28;
+    const ComplexD x{1, 0}, y{2, 0};
+    ComplexD z = poison<ComplexD>();
+    EXPECT_EQ((conv_direct_1d_convolve<ComplexD, ComplexD>(&x, 0, &y, 0, &z, 1, n, n, 0, 1, 1)),
+              conv_status_no_work_memory);
+    EXPECT_TRUE(same_bits_of(z, poison<ComplexD>()));
+    double zd = poison<double>();
+    EXPECT_EQ((conv_direct_1d_convolve<double, double>(&x.re, 0, &y.re, 0, &zd, 1, 2 * n, 2 * n, 0, 1, 1)),
+              conv_status_no_work_memory);
+    EXPECT_TRUE(same_bits_of(zd, poison<double>()));
+  } else {
+    GTEST_SKIP() << "every buffer of a 32-bit count fits the sizes of this build";
+  }
+}
+
 TYPED_TEST(OneDimensional, LeavesZAndNoBlockWhenMemoryIsRefused) {
   using T = typename TypeParam::Element;
   using S = typename TypeParam::Sum;
