@@ -329,7 +329,7 @@ TYPED_TEST(OneDimensional, CopiesOnlyWhatTheRulesAsk) {
 }
 
 TEST(OneDimensional, ReportsABufferLargerThanTheAddressSpace) {
-  if constexpr (sizeof(void*) == 4) {
+  if constexpr (is_32_bit) {
     // 2^28 double complex elements repeated by a zero stride make 2^32 bytes, which no size of this build can hold.
     const Int n = 1 << 28;
     const ComplexD x{1, 0}, y{2, 0};
