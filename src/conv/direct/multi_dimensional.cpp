@@ -52,7 +52,7 @@ S plane(const T* x, const Index* xstride, const T* y, const Index* ystride, Inde
 
 /// The plane dot: the sum over rows 0 .. last1 of terms 0 .. last0 of x[j0 xs0 + j1 xs1] y[j0 ys0 + j1 ys1].
 template <class T, class S>
-S plane_dot(const T* x, const Index* xstride, const T* y, const Index* ystride, Index last0, Index last1) {
+S conv_direct_nd_dot(const T* x, const Index* xstride, const T* y, const Index* ystride, Index last0, Index last1) {
   if (xstride[0] == 1 && ystride[0] == 1) return plane<true, T, S>(x, xstride, y, ystride, last0, last1);
   return plane<false, T, S>(x, xstride, y, ystride, last0, last1);
 }
@@ -119,7 +119,7 @@ class LoopNest {
     const T* xp = x_.at(rank_, at.lo.data());
     const T* yp = y_.at(rank_, at.ylo.data());
     walk_outer(at, xp, yp, [&](const T* xq, const T* yq) {
-      sum = sum + plane_dot<T, S>(xq, x_.stride.data(), yq, y_.stride.data(), r.hi[0] - r.lo[0], hi1 - lo1);
+      sum = sum + conv_direct_nd_dot<T, S>(xq, x_.stride.data(), yq, y_.stride.data(), r.hi[0] - r.lo[0], hi1 - lo1);
     });
     return sum;
   }
@@ -225,9 +225,9 @@ class LoopNest {
 
 /// Writes every output of the window: z at window index i is the sum over k of x(k) y(k + start + i decimation).
 template <class T, class S>
-Int loop_nest(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y, const Int* yshape,
-              const Int* ystride, T* z, const Int* zshape, const Int* zstride, const Int* start,
-              const Int* decimation) {
+Int conv_direct_nd_loop_correlate(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y,
+                                  const Int* yshape, const Int* ystride, T* z, const Int* zshape, const Int* zstride,
+                                  const Int* start, const Int* decimation) {
   if (rank == 1) return conv_status_bad_rank;
   const Operand<const T> xo(rank, x, xshape, xstride), yo(rank, y, yshape, ystride);
   const Operand<T> zo(rank, z, zshape, zstride);
@@ -283,9 +283,19 @@ Int loop_nest(Int rank, const T* x, const Int* xshape, const Int* xstride, const
   }
 }
 
+/// The loop nest of a convolution, which its entry has made a correlation of the reversed smaller operand.
+template <class T, class S>
+Int conv_direct_nd_loop_convolve(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y,
+                                 const Int* yshape, const Int* ystride, T* z, const Int* zshape, const Int* zstride,
+                                 const Int* start, const Int* decimation) {
+  return conv_direct_nd_loop_correlate<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start,
+                                             decimation);
+}
+
 /// Copies every element of a strided operand into a packed buffer, dimension 0 fastest, in order or reversed.
 template <class T>
-void gather(T* destination, const T* source, Int rank, const Int* shape, const Int* stride, bool reverse) {
+void conv_direct_nd_gather_convolve(T* destination, const T* source, Int rank, const Int* shape, const Int* stride,
+                                    bool reverse) {
   const Operand<const T> from(rank, source, shape, stride);
   std::array<Index, conv_max_rank> i{};
   Index count = 1;
@@ -367,7 +377,7 @@ struct Packed {
   bool take(const T* source, Int rank, const Int* shape, const Int* stride, const Packing& packing, bool reverse) {
     if (packing.count > 0) block = MallocScratch<T>(packing.count, buffer_alignment);
     if (!block) return false;
-    gather(block.data(), source, rank, shape, stride, reverse);
+    conv_direct_nd_gather_convolve(block.data(), source, rank, shape, stride, reverse);
     return true;
   }
 };
@@ -385,7 +395,8 @@ Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int*
   if (status != conv_status_ok) return status;
   const Counts<T> n(rank, xshape, yshape, zshape);
   if (2 * n.y > n.product(n.x, n.z) || 2 * n.x > n.product(n.y, n.z)) {
-    return loop_nest<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start, decimation);
+    return conv_direct_nd_loop_correlate<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start,
+                                               decimation);
   }
   const Packing px(rank, xshape), py(rank, yshape);
   Packed<T> xb, yb;
@@ -399,7 +410,8 @@ Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int*
     y = yb.block.data();
     ystride = py.strides.data();
   }
-  return loop_nest<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start, decimation);
+  return conv_direct_nd_loop_correlate<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start,
+                                             decimation);
 }
 
 template <class T, class S>
@@ -429,8 +441,8 @@ Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* 
     second = packed.block.data();
     s2 = p2.strides.data();
   }
-  return loop_nest<T, S>(rank, reversed.block.data(), n1, p1.strides.data(), second, n2, s2, z, zshape, zstride,
-                         lowered.data(), decimation);
+  return conv_direct_nd_loop_convolve<T, S>(rank, reversed.block.data(), n1, p1.strides.data(), second, n2, s2, z,
+                                            zshape, zstride, lowered.data(), decimation);
 }
 
 #define RYN_CONV_DIRECT_ND(T, S)                                                                                       \

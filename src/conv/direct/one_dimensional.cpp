@@ -155,8 +155,8 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
 
 /// The kernel of a line: a correlation reads both operands at their strides, a convolution its first contiguously.
 template <class T, class S, ConvJob job>
-void sum_window(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz, Int zstride, Int shift,
-                Int decimation) {
+void sum_window_of(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz, Int zstride,
+                   Int shift, Int decimation) {
   if (nz <= 0) return;
   const bool correlate = job == ConvJob::correlate;
   const bool unit = ystride == 1 && (!correlate || xstride == 1);
@@ -173,6 +173,20 @@ void sum_window(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride
     sum_window<orders_of<T, S>(job, false), T, S>(Run<T, S, true>{x0, 1}, nx, Run<T, S, false>{y0, ystride}, ny, z0, nz,
                                                   zstride, shift, decimation);
   }
+}
+
+/// The correlation kernel of a line, on the operands as its entry hands them on.
+template <class T, class S>
+void conv_direct_1d_correlate_kernel(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz,
+                                     Int zstride, Int shift, Int decimation) {
+  sum_window_of<T, S, ConvJob::correlate>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
+}
+
+/// The convolution kernel of a line: x is the reversed smaller operand, contiguous whatever xstride says.
+template <class T, class S>
+void conv_direct_1d_convolve_kernel(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz,
+                                    Int zstride, Int shift, Int decimation) {
+  sum_window_of<T, S, ConvJob::convolve>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
 }
 
 /// Copies n elements of a strided operand to a contiguous buffer, bit for bit, in order or reversed.
@@ -220,7 +234,7 @@ Int correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstrid
       conv_check_1d(ConvJob::correlate, x, xshape, y, yshape, z, zshape, zstride, start, decimation, has_decimation);
   if (status != conv_status_ok) return status;
   const auto kernel = [&](const T* xp, Int xs, const T* yp, Int ys) {
-    sum_window<T, S, ConvJob::correlate>(xp, xshape, xs, yp, yshape, ys, z, zshape, zstride, start, decimation);
+    conv_direct_1d_correlate_kernel<T, S>(xp, xshape, xs, yp, yshape, ys, z, zshape, zstride, start, decimation);
     return conv_status_ok;
   };
   if (copy_product<T>(2, yshape) > copy_product<T>(xshape, zshape) ||
@@ -249,8 +263,8 @@ Int convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride
   if (sb != 1 && copy_product<T>(zshape, m) > copy_product<T>(2, n) && !longer.take(b, n, sb, false)) {
     return conv_status_no_work_memory;
   }
-  sum_window<T, S, ConvJob::convolve>(reversed.data, m, 1, longer.data, n, longer.stride, z, zshape, zstride,
-                                      start - (m - 1), decimation);
+  conv_direct_1d_convolve_kernel<T, S>(reversed.data, m, 1, longer.data, n, longer.stride, z, zshape, zstride,
+                                       start - (m - 1), decimation);
   return conv_status_ok;
 }
 
