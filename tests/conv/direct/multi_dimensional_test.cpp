@@ -341,6 +341,25 @@ TEST(MultiDimensional, ConjugatesNoOperand) {
   EXPECT_EQ(zf, (ComplexF{-1, 0}));
 }
 
+TEST(MultiDimensional, SumsARowOfFourByTheOrderOfItsPath) {
+  // Products 2^24, 1, 1, -2^24. In turn, single sums lose both 1s; crossed, (p0 + p2) + (p1 + p3) keeps one, or both
+  // in double. Rows of unit stride in single sum in turn, all others crossed.
+  const std::vector<ComplexF> x{{4096, 0}, {1, 0}, {1, 0}, {-4096, 0}}, y{{4096, 0}, {1, 0}, {1, 0}, {4096, 0}};
+  const Shape shape{4, 1}, unit{1, 4}, strided{2, 8}, one{1, 1}, start{0, 0};
+  const auto sum = [&](auto entry, const Shape& stride) {
+    const auto xs = spread(x, stride[0]), ys = spread(y, stride[0]);
+    ComplexF z{};
+    EXPECT_EQ(entry(2, xs.data(), shape.data(), stride.data(), ys.data(), shape.data(), stride.data(), &z, one.data(),
+                    one.data(), start.data(), one.data()),
+              conv_status_ok);
+    return z.re;
+  };
+  EXPECT_EQ(sum(conv_direct_nd_correlate<ComplexF, ComplexF>, unit), 0.0F);
+  EXPECT_EQ(sum(conv_direct_nd_correlate<ComplexF, ComplexF>, strided), 1.0F);
+  EXPECT_EQ(sum(conv_direct_nd_correlate<ComplexF, ComplexD>, unit), 2.0F);
+  EXPECT_EQ(sum(conv_direct_nd_correlate<ComplexF, ComplexD>, strided), 2.0F);
+}
+
 TYPED_TEST(MultiDimensional, RefusesBadArgumentsInOrder) {
   using T = typename TypeParam::Element;
   using S = typename TypeParam::Sum;

@@ -251,6 +251,20 @@ TEST(OneDimensional, SumsCancellationsInTheStatedOrder) {
   EXPECT_EQ((window_of<float, float>(Job::correlate, five_x, five_y, {1, 1, 1}, {5, 5, 0, 1, 1})), std::vector{1.0F});
 }
 
+TEST(OneDimensional, SumsFourComplexTermsByTheOrderOfTheirPath) {
+  // Products 2^24, 1, 1, -2^24: in turn in single the 1s are lost, crossed one is kept, in double both.
+  using C = ComplexF;
+  const std::vector<C> x{{4096, 0}, {1, 0}, {1, 0}, {-4096, 0}}, y{{4096, 0}, {1, 0}, {1, 0}, {4096, 0}};
+  const auto sum = [&](auto window) { return window[0].re; };
+  EXPECT_EQ(sum(window_of<C, C>(Job::correlate, x, y, {1, 1, 1}, {4, 4, 0, 1, 1})), 0.0F);
+  EXPECT_EQ(sum(window_of<C, C>(Job::correlate, x, y, {1, -1, 1}, {4, 4, 0, 1, 1})), 1.0F);
+  EXPECT_EQ(sum(window_of<C, ComplexD>(Job::correlate, x, y, {1, 1, 1}, {4, 4, 0, 1, 1})), 2.0F);
+  // A convolution reverses x, whose products then come in the order -2^24, 1, 1, 2^24.
+  const std::vector<C> reversed(x.rbegin(), x.rend());
+  EXPECT_EQ(sum(window_of<C, C>(Job::convolve, reversed, y, {1, 1, 1}, {4, 4, 3, 1, 1})), 0.0F);
+  EXPECT_EQ(sum(window_of<C, C>(Job::convolve, reversed, y, {1, 2, 1}, {4, 4, 3, 1, 1})), 1.0F);
+}
+
 TEST(OneDimensional, KeepsTheSignOfZeroOfALoneSum) {
   // x = -1, y = 0: every product is -0. Alone the output stays -0; through the core of a block it becomes +0.
   const std::vector<double> x{-1}, y(8, 0.0);
