@@ -325,6 +325,19 @@ TYPED_TEST(MultiDimensional, AddsInTheStatedOrder) {
   }
 }
 
+TYPED_TEST(MultiDimensional, ConvolvesTheSameWhicheverOperandComesFirst) {
+  using T = typename TypeParam::Element;
+  using S = typename TypeParam::Sum;
+  Random random(6);
+  const Stored<T> a({9, 4, 2}, strides_for({9, 4, 2}, "2pn"), random.uniform<T>(72));
+  const Stored<T> b({6, 3, 2}, strides_for({6, 3, 2}, "pnp"), random.uniform<T>(36));
+  const Problem ab = problem_of(Job::convolve, a.shape, b.shape, false);
+  const Problem ba = problem_of(Job::convolve, b.shape, a.shape, false);
+  const Shape zstride = strides_for(ab.zshape, "ppp");
+  EXPECT_TRUE(same_bits((window_of<T, S>(Job::convolve, ab, a, b, zstride)),
+                        (window_of<T, S>(Job::convolve, ba, b, a, zstride))));
+}
+
 TEST(MultiDimensional, ConjugatesNoOperand) {
   const Shape one{1, 1};
   const ComplexD i{0, 1};

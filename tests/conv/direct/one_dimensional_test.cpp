@@ -218,6 +218,15 @@ TYPED_TEST(OneDimensional, AddsInTheStatedOrder) {
   }
 }
 
+TYPED_TEST(OneDimensional, ConvolvesTheSameWhicheverOperandComesFirst) {
+  using T = typename TypeParam::Element;
+  using S = typename TypeParam::Sum;
+  Random random(8);
+  const auto a = random.uniform<T>(70), b = random.uniform<T>(23);
+  EXPECT_TRUE(same_bits((window_of<T, S>(Job::convolve, a, b, {2, -1, 1}, {70, 23, 0, 92, 1})),
+                        (window_of<T, S>(Job::convolve, b, a, {-1, 2, 1}, {23, 70, 0, 92, 1}))));
+}
+
 TEST(OneDimensional, GivesTheExamplesResults) {
   const std::vector<double> x{1, 2}, y{1, 10, 100};
   using V = std::vector<double>;
