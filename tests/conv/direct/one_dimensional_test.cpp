@@ -324,6 +324,16 @@ TEST(OneDimensional, RefusesBadArgumentsInOrder) {
   EXPECT_EQ(conv_direct_1d_convolve_nodecimation_s(xf, 1, yf, 1, zf, 1, 2, 3, 1, 4), conv_status_bad_decimation);
 }
 
+TYPED_TEST(OneDimensional, RefusesAWindowThatOnlyFitsWhenItsIndexWraps) {
+  using T = typename TypeParam::Element;
+  using S = typename TypeParam::Sum;
+  // The last index 2 (2^31 - 1) wraps in 32 bits to -2, inside either full result.
+  const std::vector<T> x(2, one<T>), y(3, one<T>);
+  for (const Job job : {Job::correlate, Job::convolve}) {
+    window_of<T, S>(job, x, y, {1, 1, 1}, {2, 3, 0, 3, INT32_MAX}, conv_status_bad_decimation);
+  }
+}
+
 TYPED_TEST(OneDimensional, CopiesOnlyWhatTheRulesAsk) {
   using T = typename TypeParam::Element;
   using S = typename TypeParam::Sum;
