@@ -1,6 +1,5 @@
 // The direct method of the convolution tasks: long signals through short filters, in one and two dimensions.
-#include "ryn/conv_direct.h"
-
+#include "conv/entries.h"
 #include "support/bench.h"
 
 namespace ryn::bench {
@@ -14,7 +13,8 @@ void filter_1d(const char* name, Int taps, double target) {
   compare(name + (" " + std::to_string(taps)), target, peak<T>(2.0 * samples * taps), [=] {
     return
         [=, x = random_array<T>(taps, 1), y = random_array<T>(samples, 2), z = Array<T>(samples + taps - 1)]() mutable {
-          conv_direct_1d_convolve<T, T>(x.data(), 1, y.data(), 1, z.data(), 1, taps, samples, 0, samples + taps - 1, 1);
+          conv::conv_direct_1d_convolve<T, T>(x.data(), 1, y.data(), 1, z.data(), 1, taps, samples, 0,
+                                              samples + taps - 1, 1);
           keep(z);
         };
   });
@@ -54,8 +54,9 @@ void filter_2d(double target) {
       const Int xshape[] = {filter_side, filter_side}, xstride[] = {1, filter_side};
       const Int yshape[] = {side, side}, ystride[] = {1, side};
       const Int zshape[] = {full_side, full_side}, zstride[] = {1, full_side}, start[] = {0, 0}, step[] = {1, 1};
-      conv_direct_nd_convolve<double, double>(2, std::get<0>(d).data(), xshape, xstride, std::get<1>(d).data(), yshape,
-                                              ystride, std::get<2>(d).data(), zshape, zstride, start, step);
+      conv::conv_direct_nd_convolve<double, double>(2, std::get<0>(d).data(), xshape, xstride, std::get<1>(d).data(),
+                                                    yshape, ystride, std::get<2>(d).data(), zshape, zstride, start,
+                                                    step);
       keep(std::get<2>(d));
     };
   });

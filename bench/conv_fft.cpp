@@ -31,24 +31,7 @@ Setup task_of(Int method) {
   return [method] { return [c = std::make_shared<Convolution>(method)] { c->run(); }; };
 }
 
-/// The textbook sum, for a figure while the direct method is not at hand.
-Setup plain_convolution() {
-  return [] {
-    return [c = std::make_shared<Convolution>(0)] {
-      for (Int t = 0; t < c->outputs; ++t) {
-        double sum = 0;
-        for (Int i = std::max(0, t - samples + 1); i <= std::min(t, taps - 1); ++i) sum += c->x[i] * c->y[t - i];
-        c->z[t] = sum;
-      }
-      keep(c->z);
-    };
-  };
-}
-
-const Suite suite([] {
-  compare("dconv fft 2^20 x 4096", 15, {"direct", task_of(conv_method_direct)}, task_of(0));
-  compare("dconv fft 2^20 x 4096", 0, plain(plain_convolution()), task_of(0));
-});
+const Suite suite([] { compare("dconv fft 2^20 x 4096", 15, {"direct", task_of(conv_method_direct)}, task_of(0)); });
 
 }  // namespace
 }  // namespace ryn::bench

@@ -48,34 +48,29 @@ Int conv_fft_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
 Int conv_fft_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF));
 Int conv_fft_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF));
 
-// The direct method in one dimension.
-Int conv_direct_1d_correlate_d(RYN_CONV_1D_PARAMETERS(double));
-Int conv_direct_1d_convolve_d(RYN_CONV_1D_PARAMETERS(double));
-Int conv_direct_1d_correlate_sd(RYN_CONV_1D_PARAMETERS(float));
-Int conv_direct_1d_convolve_sd(RYN_CONV_1D_PARAMETERS(float));
-Int conv_direct_1d_correlate_s(RYN_CONV_1D_PARAMETERS(float));
-Int conv_direct_1d_convolve_s(RYN_CONV_1D_PARAMETERS(float));
+// The direct method, one template for each rank class and job over the element type T and the type S in which
+// products are summed: d <double, double>, sd <float, double>, s <float, float>, z <ComplexD, ComplexD>,
+// cz <ComplexF, ComplexD> and c <ComplexF, ComplexF>. A convolution is summed as a correlation with the operand of
+// fewer elements reversed.
+
+/// The correlation of one dimension: z[k] = sum over i of x[i] y[i + start + k decimation].
+template <class T, class S>
+Int conv_direct_1d_correlate(RYN_CONV_1D_PARAMETERS(T));
+
+/// The convolution of one dimension: z[k] = sum over i of x[i] y[start + k decimation - i].
+template <class T, class S>
+Int conv_direct_1d_convolve(RYN_CONV_1D_PARAMETERS(T));
+
+/// The single-precision real entries for tasks without a decimation array: decimation 1, the same bits.
 Int conv_direct_1d_correlate_nodecimation_s(RYN_CONV_1D_NO_DECIMATION_PARAMETERS(float));
 Int conv_direct_1d_convolve_nodecimation_s(RYN_CONV_1D_NO_DECIMATION_PARAMETERS(float));
-Int conv_direct_1d_correlate_z(RYN_CONV_1D_PARAMETERS(ComplexD));
-Int conv_direct_1d_convolve_z(RYN_CONV_1D_PARAMETERS(ComplexD));
-Int conv_direct_1d_correlate_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_direct_1d_convolve_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_direct_1d_correlate_c(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_direct_1d_convolve_c(RYN_CONV_1D_PARAMETERS(ComplexF));
 
-// The direct method in two to seven dimensions.
-Int conv_direct_nd_correlate_d(RYN_CONV_ND_PARAMETERS(double));
-Int conv_direct_nd_convolve_d(RYN_CONV_ND_PARAMETERS(double));
-Int conv_direct_nd_correlate_sd(RYN_CONV_ND_PARAMETERS(float));
-Int conv_direct_nd_convolve_sd(RYN_CONV_ND_PARAMETERS(float));
-Int conv_direct_nd_correlate_s(RYN_CONV_ND_PARAMETERS(float));
-Int conv_direct_nd_convolve_s(RYN_CONV_ND_PARAMETERS(float));
-Int conv_direct_nd_correlate_z(RYN_CONV_ND_PARAMETERS(ComplexD));
-Int conv_direct_nd_convolve_z(RYN_CONV_ND_PARAMETERS(ComplexD));
-Int conv_direct_nd_correlate_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_direct_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_direct_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_direct_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+/// z(k) = sum over j of x(j) y(j + start + k decimation), per dimension, for ranks 2 to 7.
+template <class T, class S>
+Int conv_direct_nd_correlate(RYN_CONV_ND_PARAMETERS(T));
+
+/// z(k) = sum over j of x(j) y(start + k decimation - j), per dimension, for ranks 2 to 7.
+template <class T, class S>
+Int conv_direct_nd_convolve(RYN_CONV_ND_PARAMETERS(T));
 
 }  // namespace ryn::conv

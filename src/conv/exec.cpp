@@ -88,7 +88,9 @@ Int run(EntryNd<T> entry, const ConvTask& task, const Operands& o) {
 /// The direct single-precision entries without decimation serve the tasks that have none.
 Int run_direct_single_1d(const ConvTask& task, Job job, const Operands& o) {
   if (task.decimation != nullptr) {
-    return run<float>(job == Job::correlate ? conv_direct_1d_correlate_s : conv_direct_1d_convolve_s, task, o);
+    return run<float>(
+        job == Job::correlate ? conv_direct_1d_correlate<float, float> : conv_direct_1d_convolve<float, float>, task,
+        o);
   }
   const auto entry =
       job == Job::correlate ? conv_direct_1d_correlate_nodecimation_s : conv_direct_1d_convolve_nodecimation_s;
@@ -100,33 +102,38 @@ Int dispatch_1d(const ConvTask& task, Pair pair, bool direct, Job job, const Ope
   switch (pair) {
     case Pair::d:
       if (task.internal_precision == conv_precision_single) return conv_status_bad_precision_mix;
-      return run(Entries4<Entry1d<double>>{conv_fft_1d_correlate_d, conv_fft_1d_convolve_d, conv_direct_1d_correlate_d,
-                                           conv_direct_1d_convolve_d}
-                     .pick(direct, job),
-                 task, o);
+      return run(
+          Entries4<Entry1d<double>>{conv_fft_1d_correlate_d, conv_fft_1d_convolve_d,
+                                    conv_direct_1d_correlate<double, double>, conv_direct_1d_convolve<double, double>}
+              .pick(direct, job),
+          task, o);
     case Pair::sd:
-      return run(Entries4<Entry1d<float>>{conv_fft_1d_correlate_sd, conv_fft_1d_convolve_sd,
-                                          conv_direct_1d_correlate_sd, conv_direct_1d_convolve_sd}
-                     .pick(direct, job),
-                 task, o);
+      return run(
+          Entries4<Entry1d<float>>{conv_fft_1d_correlate_sd, conv_fft_1d_convolve_sd,
+                                   conv_direct_1d_correlate<float, double>, conv_direct_1d_convolve<float, double>}
+              .pick(direct, job),
+          task, o);
     case Pair::s:
       if (direct) return run_direct_single_1d(task, job, o);
       return run<float>(job == Job::correlate ? conv_fft_1d_correlate_s : conv_fft_1d_convolve_s, task, o);
     case Pair::z:
       if (task.internal_precision == conv_precision_single) return conv_status_bad_precision_mix;
       return run(Entries4<Entry1d<ComplexD>>{conv_fft_1d_correlate_z, conv_fft_1d_convolve_z,
-                                             conv_direct_1d_correlate_z, conv_direct_1d_convolve_z}
+                                             conv_direct_1d_correlate<ComplexD, ComplexD>,
+                                             conv_direct_1d_convolve<ComplexD, ComplexD>}
                      .pick(direct, job),
                  task, o);
     case Pair::cz:
       return run(Entries4<Entry1d<ComplexF>>{conv_fft_1d_correlate_cz, conv_fft_1d_convolve_cz,
-                                             conv_direct_1d_correlate_cz, conv_direct_1d_convolve_cz}
+                                             conv_direct_1d_correlate<ComplexF, ComplexD>,
+                                             conv_direct_1d_convolve<ComplexF, ComplexD>}
                      .pick(direct, job),
                  task, o);
     case Pair::c: break;
   }
-  return run(Entries4<Entry1d<ComplexF>>{conv_fft_1d_correlate_c, conv_fft_1d_convolve_c, conv_direct_1d_correlate_c,
-                                         conv_direct_1d_convolve_c}
+  return run(Entries4<Entry1d<ComplexF>>{conv_fft_1d_correlate_c, conv_fft_1d_convolve_c,
+                                         conv_direct_1d_correlate<ComplexF, ComplexF>,
+                                         conv_direct_1d_convolve<ComplexF, ComplexF>}
                  .pick(direct, job),
              task, o);
 }
@@ -134,34 +141,39 @@ Int dispatch_1d(const ConvTask& task, Pair pair, bool direct, Job job, const Ope
 Int dispatch_nd(const ConvTask& task, Pair pair, bool direct, Job job, const Operands& o) {
   switch (pair) {
     case Pair::d:
-      return run(Entries4<EntryNd<double>>{conv_fft_nd_correlate_d, conv_fft_nd_convolve_d, conv_direct_nd_correlate_d,
-                                           conv_direct_nd_convolve_d}
-                     .pick(direct, job),
-                 task, o);
+      return run(
+          Entries4<EntryNd<double>>{conv_fft_nd_correlate_d, conv_fft_nd_convolve_d,
+                                    conv_direct_nd_correlate<double, double>, conv_direct_nd_convolve<double, double>}
+              .pick(direct, job),
+          task, o);
     case Pair::sd:
-      return run(Entries4<EntryNd<float>>{conv_fft_nd_correlate_sd, conv_fft_nd_convolve_sd,
-                                          conv_direct_nd_correlate_sd, conv_direct_nd_convolve_sd}
-                     .pick(direct, job),
-                 task, o);
+      return run(
+          Entries4<EntryNd<float>>{conv_fft_nd_correlate_sd, conv_fft_nd_convolve_sd,
+                                   conv_direct_nd_correlate<float, double>, conv_direct_nd_convolve<float, double>}
+              .pick(direct, job),
+          task, o);
     case Pair::s:
-      return run(Entries4<EntryNd<float>>{conv_fft_nd_correlate_s, conv_fft_nd_convolve_s, conv_direct_nd_correlate_s,
-                                          conv_direct_nd_convolve_s}
+      return run(Entries4<EntryNd<float>>{conv_fft_nd_correlate_s, conv_fft_nd_convolve_s,
+                                          conv_direct_nd_correlate<float, float>, conv_direct_nd_convolve<float, float>}
                      .pick(direct, job),
                  task, o);
     case Pair::z:
       return run(Entries4<EntryNd<ComplexD>>{conv_fft_nd_correlate_z, conv_fft_nd_convolve_z,
-                                             conv_direct_nd_correlate_z, conv_direct_nd_convolve_z}
+                                             conv_direct_nd_correlate<ComplexD, ComplexD>,
+                                             conv_direct_nd_convolve<ComplexD, ComplexD>}
                      .pick(direct, job),
                  task, o);
     case Pair::cz:
       return run(Entries4<EntryNd<ComplexF>>{conv_fft_nd_correlate_cz, conv_fft_nd_convolve_cz,
-                                             conv_direct_nd_correlate_cz, conv_direct_nd_convolve_cz}
+                                             conv_direct_nd_correlate<ComplexF, ComplexD>,
+                                             conv_direct_nd_convolve<ComplexF, ComplexD>}
                      .pick(direct, job),
                  task, o);
     case Pair::c: break;
   }
-  return run(Entries4<EntryNd<ComplexF>>{conv_fft_nd_correlate_c, conv_fft_nd_convolve_c, conv_direct_nd_correlate_c,
-                                         conv_direct_nd_convolve_c}
+  return run(Entries4<EntryNd<ComplexF>>{conv_fft_nd_correlate_c, conv_fft_nd_convolve_c,
+                                         conv_direct_nd_correlate<ComplexF, ComplexF>,
+                                         conv_direct_nd_convolve<ComplexF, ComplexF>}
                  .pick(direct, job),
              task, o);
 }

@@ -97,5 +97,161 @@ TEST(Exec, EveryMethodButOneTransforms) {
   }
 }
 
+/// Problems for the direct method, with the defaults of execution and with strides, windows and decimation of their
+/// own, in ranks 1, 2, 3 and 7.
+std::vector<Problem> direct_cases() {
+  std::vector<Problem> list;
+  for (const Int job : {conv_job_convolution, conv_job_correlation}) {
+    const bool conv = job == conv_job_convolution;
+    const auto whole = [&](std::vector<Int> xshape, std::vector<Int> yshape) {
+      Problem p{job, xshape, yshape, {}};
+      p.zshape = p.full();
+      return p;
+    };
+    list.push_back(whole({4}, {37}));
+    list.push_back(whole({29}, {6}));
+    Problem strided = whole({5}, {23});
+    strided.xstride = {-2};
+    strided.ystride = {0};
+    strided.zstride = {-3};
+    list.push_back(strided);
+    Problem window = whole({4}, {40});
+    window.zshape = {9};
+    window.start = {conv ? 1 : -2};
+    window.decimation = {4};
+    window.ystride = {3};
+    list.push_back(window);
+    list.push_back(whole({3, 2}, {9, 7}));
+    Problem plane = whole({3, 2}, {6, 9});
+    plane.xstride = {-1, 5};
+    plane.ystride = {2, -13};
+    plane.zstride = {3, -25};
+    list.push_back(plane);
+    Problem decimated = whole({3, 3}, {9, 8});
+    decimated.start = {conv ? 0 : -2, conv ? 1 : -1};
+    decimated.decimation = {2, 1};
+    decimated.zshape = {5, 9};
+    list.push_back(decimated);
+    Problem box = whole({2, 3, 2}, {5, 6, 3});
+    box.xstride = {1, -2, 0};
+    list.push_back(box);
+    list.push_back(whole({2, 1, 1, 2, 1, 1, 2}, {3, 2, 1, 1, 2, 2, 1}));
+  }
+  return list;
+}
+
+/// Small integers keep every sum exact, in any order: the direct method gives the naive sums rounded once.
+template <Pair P>
+void check_direct_method() {
+  using T = ElementOf<P>;
+  Random random(11);
+  for (const Problem& p : direct_cases()) {
+    SCOPED_TRACE(describe("pair", name_of(P), "rank", p.rank(), "job", p.job, "xshape[0]", p.xshape[0]));
+    Operands<T> run(p, random);
+    ConvTask* task = new_task(p, P, conv_method_direct);
+    ASSERT_EQ(run.execute(p, task), conv_status_ok);
+    EXPECT_EQ(ryn_conv_avx_deletetask(&task), conv_status_ok);
+    EXPECT_TRUE(same_values(run.window(p), rounded<T>(naive_window(p, run.x, run.y))));
+  }
+}
+
+TEST(Exec, TheDirectMethodSumsEveryPairExactly) {
+  check_direct_method<Pair::d>();
+  check_direct_method<Pair::sd>();
+  check_direct_method<Pair::s>();
+  check_direct_method<Pair::z>();
+  check_direct_method<Pair::cz>();
+  check_direct_method<Pair::c>();
+}
+
+/// On dense operands the direct method copies only the reversed smaller operand of a convolution, where the
+/// transforms would ask for padded buffers of both.
+template <Pair P>
+void check_direct_requests() {
+  using T = ElementOf<P>;
+  using R = standin::Request;
+  standin::settings().watch_memory = true;
+  const auto requests_of = [&](const Problem& p) {
+    std::vector<T> data(256, T{});
+    ConvTask* task = new_task(p, P, conv_method_direct);
+    standin::take_requests();
+    EXPECT_EQ(ryn_conv_avx_exec(task, data.data(), nullptr, data.data(), nullptr, data.data() + 128, nullptr),
+              conv_status_ok);
+    std::vector<R> own = standin::take_requests();
+    ryn_conv_avx_deletetask(&task);
+    return own;
+  };
+  const Int size = sizeof(T);
+  SCOPED_TRACE(name_of(P));
+  EXPECT_EQ(requests_of({conv_job_correlation, {5}, {3}, {7}}), (std::vector<R>{}));
+  EXPECT_EQ(requests_of({conv_job_convolution, {5}, {3}, {7}}), (std::vector<R>{{std::size_t(3 * size), 128}}));
+  EXPECT_EQ(requests_of({conv_job_correlation, {3, 2}, {2, 4}, {4, 5}}), (std::vector<R>{}));
+  EXPECT_EQ(requests_of({conv_job_convolution, {3, 2}, {2, 4}, {4, 5}}),
+            (std::vector<R>{{std::size_t(6 * size), 128}}));
+}
+
+TEST(Exec, TheDirectMethodAsksForNoTransformBuffers) {
+  check_direct_requests<Pair::d>();
+  check_direct_requests<Pair::sd>();
+  check_direct_requests<Pair::s>();
+  check_direct_requests<Pair::z>();
+  check_direct_requests<Pair::cz>();
+  check_direct_requests<Pair::c>();
+}
+
+/// Single tasks of one dimension without a decimation array give the bits of those with decimation 1.
+TEST(Exec, SingleTasksWithoutDecimationSumAsWithDecimationOne) {
+  Random random(5);
+  for (const Int job : {conv_job_convolution, conv_job_correlation}) {
+    for (const std::vector<Int>& strides : {std::vector<Int>{}, std::vector<Int>{-2}}) {
+      Problem p{job, {19}, {300}, {150}, strides, strides, strides, {job == conv_job_convolution ? 7 : -11}};
+      SCOPED_TRACE(describe("job", p.job, "strided", !strides.empty()));
+      Operands<float> plain(p, random);
+      for (float& v : plain.x) v = random.uniform<float>();
+      for (float& v : plain.y) v = random.uniform<float>();
+      Operands<float> decimated(p, random);
+      decimated.x = plain.x;
+      decimated.y = plain.y;
+      ConvTask* task = new_task(p, Pair::s, conv_method_direct);
+      ASSERT_EQ(plain.execute(p, task), conv_status_ok);
+      ryn_conv_avx_deletetask(&task);
+      Problem one = p;
+      one.decimation = {1};
+      task = new_task(one, Pair::s, conv_method_direct);
+      ASSERT_EQ(decimated.execute(one, task), conv_status_ok);
+      ryn_conv_avx_deletetask(&task);
+      const std::vector<float> got = plain.window(p);
+      EXPECT_TRUE(same_bits(got, decimated.window(one)));
+      EXPECT_TRUE(close(got, naive_window(p, plain.x, plain.y), 64 * epsilon<float>));
+    }
+  }
+}
+
+/// The mended faults hold through execution: a window that fits only when its last index wraps, and a buffer that
+/// cannot be had for a huge shape repeated by zero strides, are refused with z untouched and the status kept.
+TEST(Exec, TheDirectMethodRefusesWrappingWindowsAndBuffers) {
+  const auto refused = [](ConvTask* task, const void* x, const Int* xstride, const void* y, void* z, Int status) {
+    EXPECT_EQ(ryn_conv_avx_exec(task, x, xstride, y, nullptr, z, nullptr), status);
+    EXPECT_EQ(task->status, status);
+    ryn_conv_avx_deletetask(&task);
+  };
+  const std::vector<ComplexF> c(3, ComplexF{1, 0});
+  Guarded<ComplexF> cz(3);
+  for (const Int job : {conv_job_convolution, conv_job_correlation}) {
+    // The last index 2 (2^31 - 1) wraps in 32 bits to -2, below the end of either full result.
+    const Problem p{job, {2}, {3}, {3}, {}, {}, {}, {0}, {INT32_MAX}};
+    refused(new_task(p, Pair::c, conv_method_direct), c.data(), nullptr, c.data(), cz.data(),
+            conv_status_bad_decimation);
+    EXPECT_TRUE(same_bits(std::vector<ComplexF>{cz[0], cz[1], cz[2]}, std::vector<ComplexF>(3, poison<ComplexF>())));
+  }
+  // 2^32 elements of x repeated by zero strides: its count wraps to 0 in 32 bits, and its reversed copy cannot be had.
+  const Problem huge{conv_job_convolution, {65536, 65536}, {1, 1}, {1, 1}};
+  const std::vector<Int> zero = {0, 0};
+  const double x = 2, y = 3;
+  Guarded<double> z(1);
+  refused(new_task(huge, Pair::d, conv_method_direct), &x, zero.data(), &y, z.data(), conv_status_no_work_memory);
+  EXPECT_TRUE(same_bits(std::vector<double>{z[0]}, std::vector<double>{poison<double>()}));
+}
+
 }  // namespace
 }  // namespace ryn::test

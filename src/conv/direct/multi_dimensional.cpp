@@ -10,11 +10,11 @@
 
 #include "common/scratch.h"
 #include "conv/direct/sums.h"
-#include "conv/direct/validation.h"
-#include "ryn/conv_direct.h"
+#include "conv/entries.h"
+#include "conv/validate.h"
 
-namespace ryn {
-namespace conv_direct {
+namespace ryn::conv {
+namespace direct {
 namespace {
 
 /// The row orders of the plane dot of a line: rows read contiguously, and rows read at a stride.
@@ -61,7 +61,7 @@ S conv_direct_nd_dot(const T* x, const Index* xstride, const T* y, const Index* 
 template <class T>
 struct Operand {
   T* first;
-  std::array<Index, conv_max_rank> shape, stride;
+  std::array<Index, conv_highest_rank> shape, stride;
 
   Operand(Int rank, T* data, const Int* shapes, const Int* strides) : first(data), shape{}, stride{} {
     for (Int d = 0; d < rank; ++d) {
@@ -80,7 +80,7 @@ struct Operand {
 
 /// The summation ranges of one output: x indices lo .. hi, y indices lo + t .. hi + t.
 struct Ranges {
-  std::array<Index, conv_max_rank> t, lo, hi, ylo;
+  std::array<Index, conv_highest_rank> t, lo, hi, ylo;
 };
 
 template <class T, class S>
@@ -91,7 +91,7 @@ class LoopNest {
   /// Calls f(x, y) at every combination of the indices of dimensions 2 and up, dimension 2 fastest.
   template <class F>
   void walk_outer(const Ranges& r, const T* xp, const T* yp, F f) const {
-    std::array<Index, conv_max_rank> k = r.lo;
+    std::array<Index, conv_highest_rank> k = r.lo;
     for (;;) {
       f(xp, yp);
       Int d = 2;
@@ -232,7 +232,7 @@ Int conv_direct_nd_loop_correlate(Int rank, const T* x, const Int* xshape, const
   const Operand<const T> xo(rank, x, xshape, xstride), yo(rank, y, yshape, ystride);
   const Operand<T> zo(rank, z, zshape, zstride);
   const LoopNest<T, S> nest(rank, xo, yo);
-  std::array<Index, conv_max_rank> i{};
+  std::array<Index, conv_highest_rank> i{};
   Ranges r;
   const auto set = [&](Int d) {
     r.t[d] = static_cast<Index>(start[d] + std::int64_t{i[d]} * decimation[d]);
@@ -297,7 +297,7 @@ template <class T>
 void conv_direct_nd_gather_convolve(T* destination, const T* source, Int rank, const Int* shape, const Int* stride,
                                     bool reverse) {
   const Operand<const T> from(rank, source, shape, stride);
-  std::array<Index, conv_max_rank> i{};
+  std::array<Index, conv_highest_rank> i{};
   Index count = 1;
   for (Int d = 0; d < rank; ++d) count *= from.shape[d];
   Index position = reverse ? count - 1 : 0;
@@ -316,7 +316,7 @@ void conv_direct_nd_gather_convolve(T* destination, const T* source, Int rank, c
 
 /// The packed strides of a shape, and its element count when a buffer of it can be had.
 struct Packing {
-  std::array<Int, conv_max_rank> strides{};
+  std::array<Int, conv_highest_rank> strides{};
   Int count = 0;  ///< 0 when the count does not fit.
 
   Packing(Int rank, const Int* shape) {
@@ -383,15 +383,15 @@ struct Packed {
 };
 
 }  // namespace
-}  // namespace conv_direct
+}  // namespace direct
 
 template <class T, class S>
 Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y, const Int* yshape,
                              const Int* ystride, T* z, const Int* zshape, const Int* zstride, const Int* start,
                              const Int* decimation) {
-  using namespace conv_direct;
+  using namespace direct;
   const Int status =
-      conv_check_nd(ConvJob::correlate, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
+      check_nd_arguments(Job::correlate, 2, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
   if (status != conv_status_ok) return status;
   const Counts<T> n(rank, xshape, yshape, zshape);
   if (2 * n.y > n.product(n.x, n.z) || 2 * n.x > n.product(n.y, n.z)) {
@@ -418,9 +418,9 @@ template <class T, class S>
 Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y, const Int* yshape,
                             const Int* ystride, T* z, const Int* zshape, const Int* zstride, const Int* start,
                             const Int* decimation) {
-  using namespace conv_direct;
+  using namespace direct;
   const Int status =
-      conv_check_nd(ConvJob::convolve, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
+      check_nd_arguments(Job::convolve, 2, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
   if (status != conv_status_ok) return status;
   const Counts<T> n(rank, xshape, yshape, zshape);
   const bool swap = n.x > n.y;
@@ -434,7 +434,7 @@ Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* 
   const Packing p1(rank, n1), p2(rank, n2);
   Packed<T> reversed, packed;
   if (!reversed.take(first, rank, n1, s1, p1, true)) return conv_status_no_work_memory;
-  std::array<Int, conv_max_rank> lowered{};
+  std::array<Int, conv_highest_rank> lowered{};
   for (Int d = 0; d < rank; ++d) lowered[d] = start[d] - (n1[d] - 1);
   if (p2.differs(rank, n2, s2) && n.product(c1, n.z) > 2 * c2) {
     if (!packed.take(second, rank, n2, s2, p2, false)) return conv_status_no_work_memory;
@@ -458,4 +458,4 @@ RYN_CONV_DIRECT_ND(ComplexF, ComplexD)
 RYN_CONV_DIRECT_ND(ComplexF, ComplexF)
 #undef RYN_CONV_DIRECT_ND
 
-}  // namespace ryn
+}  // namespace ryn::conv

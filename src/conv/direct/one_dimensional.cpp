@@ -9,11 +9,11 @@
 
 #include "common/scratch.h"
 #include "conv/direct/sums.h"
-#include "conv/direct/validation.h"
-#include "ryn/conv_direct.h"
+#include "conv/entries.h"
+#include "conv/validate.h"
 
-namespace ryn {
-namespace conv_direct {
+namespace ryn::conv {
+namespace direct {
 namespace {
 
 /// The orders of one line and job, for the two ways of reading its operands: contiguous, or lane by lane at a stride.
@@ -25,8 +25,8 @@ struct Orders {
 constexpr DotScheme four_lanes{.accumulators = 8, .lanes = 4, .block = 32, .step_lanes = 4};
 
 template <class T, class S>
-constexpr Orders orders_of(ConvJob job, bool unit) {
-  const bool correlate = job == ConvJob::correlate;
+constexpr Orders orders_of(Job job, bool unit) {
+  const bool correlate = job == Job::correlate;
   if constexpr (std::is_same_v<T, double>) {
     if (correlate && !unit) return {{.accumulators = 8, .lanes = 2, .block = 16}, 2};
     return {four_lanes, 4};
@@ -154,11 +154,11 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
 }
 
 /// The kernel of a line: a correlation reads both operands at their strides, a convolution its first contiguously.
-template <class T, class S, ConvJob job>
+template <class T, class S, Job job>
 void sum_window_of(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz, Int zstride,
                    Int shift, Int decimation) {
   if (nz <= 0) return;
-  const bool correlate = job == ConvJob::correlate;
+  const bool correlate = job == Job::correlate;
   const bool unit = ystride == 1 && (!correlate || xstride == 1);
   const T* x0 = correlate ? first_element(x, nx, xstride) : x;
   const T* y0 = first_element(y, ny, ystride);
@@ -179,14 +179,14 @@ void sum_window_of(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystr
 template <class T, class S>
 void conv_direct_1d_correlate_kernel(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz,
                                      Int zstride, Int shift, Int decimation) {
-  sum_window_of<T, S, ConvJob::correlate>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
+  sum_window_of<T, S, Job::correlate>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
 }
 
 /// The convolution kernel of a line: x is the reversed smaller operand, contiguous whatever xstride says.
 template <class T, class S>
 void conv_direct_1d_convolve_kernel(const T* x, Int nx, Int xstride, const T* y, Int ny, Int ystride, T* z, Int nz,
                                     Int zstride, Int shift, Int decimation) {
-  sum_window_of<T, S, ConvJob::convolve>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
+  sum_window_of<T, S, Job::convolve>(x, nx, xstride, y, ny, ystride, z, nz, zstride, shift, decimation);
 }
 
 /// Copies n elements of a strided operand to a contiguous buffer, bit for bit, in order or reversed.
@@ -229,9 +229,8 @@ struct Prepared {
 
 template <class T, class S>
 Int correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape, Int start,
-              Int zshape, Int decimation, bool has_decimation) {
-  const Int status =
-      conv_check_1d(ConvJob::correlate, x, xshape, y, yshape, z, zshape, zstride, start, decimation, has_decimation);
+              Int zshape, Int decimation) {
+  const Int status = check_1d_arguments(Job::correlate, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
   if (status != conv_status_ok) return status;
   const auto kernel = [&](const T* xp, Int xs, const T* yp, Int ys) {
     conv_direct_1d_correlate_kernel<T, S>(xp, xshape, xs, yp, yshape, ys, z, zshape, zstride, start, decimation);
@@ -249,9 +248,8 @@ Int correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstrid
 
 template <class T, class S>
 Int convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape, Int start,
-             Int zshape, Int decimation, bool has_decimation) {
-  const Int status =
-      conv_check_1d(ConvJob::convolve, x, xshape, y, yshape, z, zshape, zstride, start, decimation, has_decimation);
+             Int zshape, Int decimation) {
+  const Int status = check_1d_arguments(Job::convolve, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
   if (status != conv_status_ok) return status;
   const bool swap = yshape < xshape;
   const T* a = swap ? y : x;
@@ -269,32 +267,28 @@ Int convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride
 }
 
 }  // namespace
-}  // namespace conv_direct
+}  // namespace direct
 
 template <class T, class S>
 Int conv_direct_1d_correlate(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape,
                              Int yshape, Int start, Int zshape, Int decimation) {
-  return conv_direct::correlate<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation,
-                                      true);
+  return direct::correlate<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation);
 }
 
 template <class T, class S>
 Int conv_direct_1d_convolve(const T* x, Int xstride, const T* y, Int ystride, T* z, Int zstride, Int xshape, Int yshape,
                             Int start, Int zshape, Int decimation) {
-  return conv_direct::convolve<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation,
-                                     true);
+  return direct::convolve<T, S>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation);
 }
 
 Int conv_direct_1d_correlate_nodecimation_s(const float* x, Int xstride, const float* y, Int ystride, float* z,
                                             Int zstride, Int xshape, Int yshape, Int start, Int zshape) {
-  return conv_direct::correlate<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1,
-                                              false);
+  return direct::correlate<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1);
 }
 
 Int conv_direct_1d_convolve_nodecimation_s(const float* x, Int xstride, const float* y, Int ystride, float* z,
                                            Int zstride, Int xshape, Int yshape, Int start, Int zshape) {
-  return conv_direct::convolve<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1,
-                                             false);
+  return direct::convolve<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1);
 }
 
 #define RYN_CONV_DIRECT_1D(T, S)                                                                               \
@@ -308,4 +302,4 @@ RYN_CONV_DIRECT_1D(ComplexF, ComplexD)
 RYN_CONV_DIRECT_1D(ComplexF, ComplexF)
 #undef RYN_CONV_DIRECT_1D
 
-}  // namespace ryn
+}  // namespace ryn::conv

@@ -17,7 +17,7 @@
 #include "common/vec.h"
 #include "common/vec_math.h"
 
-namespace ryn::conv_direct {
+namespace ryn::conv::direct {
 
 /// The element of type T as a value of the sum type S: widened exactly, or as it is.
 template <class S, class T>
@@ -231,4 +231,4 @@ RYN_INLINE T* first_element(T* p, Index n, Index stride) {
   return stride < 0 ? p - (n - 1) * stride : p;
 }
 
-}  // namespace ryn::conv_direct
+}  // namespace ryn::conv::direct

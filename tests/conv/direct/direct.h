@@ -7,11 +7,17 @@
 #include <cstring>
 #include <vector>
 
-#include "conv/direct/validation.h"
-#include "ryn/conv_direct.h"
+#include "conv/entries.h"
 #include "support/testing.h"
 
 namespace ryn::test {
+
+using conv::conv_direct_1d_convolve;
+using conv::conv_direct_1d_convolve_nodecimation_s;
+using conv::conv_direct_1d_correlate;
+using conv::conv_direct_1d_correlate_nodecimation_s;
+using conv::conv_direct_nd_convolve;
+using conv::conv_direct_nd_correlate;
 
 /// Element type and summation type.
 template <class T, class S>
