@@ -69,7 +69,9 @@ Status orient(Int op_a, Handle* a, Int op_b, Handle* b, Operands<T>& x) {
     x.b.store = b->store();
     if (b->columns != inner) return Status::invalid_value;
     x.columns = b->rows;
-    if (is_complex<T> && op_b == code_of(Operation::conj_transpose)) {
+    // B of another data type takes part in the structure alone, which reads none of its values.
+    const bool conjugated = is_complex<T> && op_b == code_of(Operation::conj_transpose) && b->data_type == a->data_type;
+    if (conjugated) {
       if (const Status status = conjugated_copy<T>(b, x.b); status != Status::success) return status;
     }
   }

@@ -201,6 +201,26 @@ TYPED_TEST(Products, AConjugatedCopyOfBIsMadeOnce) {
   }
 }
 
+/// B of another data type may take part in the structure alone; its values are then neither read nor conjugated.
+TEST(Products, TheStructureOfMixedTypesLeavesBsValuesAlone) {
+  Random random;
+  const Matrix<ComplexD> a(random_dense<ComplexD>(random, 3, 4), csr, 0);
+  const Matrix<float> b(random_dense<float>(random, 5, 4), csc, 0);
+  Grid<ComplexD> pattern{5, 4};
+  for (Int k = 0; k < 20; ++k) pattern.a[k] = {b.dense.a[k], 0};
+  const Matrix<ComplexD> same(pattern, csc, 0);
+  Result c, expected;
+  ASSERT_EQ(sp2m(10, a.handle, 12, b.handle, 93, &c.handle), 0);
+  EXPECT_EQ(b.store()->internal, nullptr);
+  ASSERT_EQ(sp2m(10, a.handle, 11, same.handle, 93, &expected.handle), 0);
+  const MatrixStore& s = *c.handle->store();
+  const MatrixStore& e = *expected.handle->store();
+  ASSERT_EQ(s.entries, e.entries);
+  EXPECT_TRUE(std::equal(s.row_start, s.row_start + 4, e.row_start));
+  EXPECT_TRUE(std::equal(s.col_index, s.col_index + s.entries, e.col_index));
+  EXPECT_EQ(sp2m(10, a.handle, 12, b.handle, 90, &c.handle), 3);
+}
+
 TYPED_TEST(Products, RefusedMemoryLeavesNoBlock) {
   using T = TypeParam;
   Random random;

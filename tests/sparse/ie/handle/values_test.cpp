@@ -150,7 +150,6 @@ TYPED_TEST(Values, SetValueOfADiagonalEntryKeepsTheCopiesInStep) {
   const auto& dense = *m.store()->optimisation->dense;
   ASSERT_NE(aux.diagonal, nullptr);
   ASSERT_EQ(dense.dense_order, 8);
-  const auto* values = static_cast<const T*>(m.store()->values);  // Copied by optimize.
   const T value = by_type<T>(3.0f, 3.0, ComplexF{1, 2}, ComplexD{1, 2});
 
   EXPECT_EQ(set_value(m.handle, 4, 4, value), 0);
@@ -166,7 +165,6 @@ TYPED_TEST(Values, SetValueOfADiagonalEntryKeepsTheCopiesInStep) {
   EXPECT_TRUE(is_zero(static_cast<const T*>(aux.diagonal)[2]));
   EXPECT_TRUE(is_zero(static_cast<const T*>(dense.dense_values)[2 * 8 + 2]));
   EXPECT_EQ(dense_of<T>(m.handle), square);
-  (void)values;
 }
 
 TYPED_TEST(Values, TheConjugatedCopyFollowsTheValues) {
