@@ -233,6 +233,58 @@ TYPED_TEST(Triangular, SolveKeepsItsOrders) {
   });
 }
 
+/// Element k of x after a double complex call of order 3 on a triangle whose stored elements all equal `element`.
+template <class Routine>
+ComplexD after_order_3(Routine routine, Variant v, Int increment, ComplexD element, const std::vector<ComplexD>& x,
+                       Index k) {
+  const std::vector<ComplexD> a(9, element);
+  std::vector<ComplexD> xs = spread(x, increment);
+  routine(&v.uplo, &v.trans, &v.diag, ptr(3), a.data(), ptr(3), xs.data(), &increment);
+  return xs[place(k, 3, increment)];
+}
+
+/// Every term below has the real part +0 or -0, and a sum starts at -0. Two terms taken as a pair of lanes give
+/// (-0 + t) + (+0 + t) = +0, where one after the other they give -0.
+TEST(DoubleComplexTriangular, SomeStridedPairsOfTermsGoAsLanes) {
+  struct Case {
+    bool reproducible;
+    bool solve;
+    char uplo;
+    char trans;
+    Int increment;
+    bool as_lanes;
+  };
+  const ComplexD one_zero{1, 0};
+  for (const auto& c : std::vector<Case>{{true, false, 'U', 'C', 2, true},
+                                         {true, false, 'U', 'C', -1, true},
+                                         {true, false, 'U', 'C', 1, false},
+                                         {false, false, 'U', 'C', 2, false},
+                                         {false, true, 'U', 'C', 2, true},
+                                         {false, true, 'U', 'C', -1, true},
+                                         {false, true, 'U', 'C', 1, false},
+                                         {false, true, 'U', 'T', 2, false},
+                                         {true, true, 'L', 'T', 2, true},
+                                         {false, true, 'L', 'C', -2, true},
+                                         {false, true, 'L', 'T', 1, false}}) {
+    SCOPED_TRACE(describe(c.reproducible, c.solve, c.uplo, c.trans, c.increment));
+    standin::settings().reproducible = c.reproducible;
+    ComplexD result;
+    if (c.solve) {
+      // A unit diagonal, and products of +0 with unknowns of 1. The unknown solved last starts at -0.
+      const Index last = c.uplo == 'U' ? 2 : 0;
+      std::vector<ComplexD> b(3, one_zero);
+      b[last] = {-0.0, 0};
+      result = after_order_3(ryn_blas_avx_xztrsv, {c.uplo, c.trans, 'U'}, c.increment, {0, 0}, b, last);
+    } else {
+      // conj(-0 - 0i) * 1 = -0 + 0i for every term, the diagonal included. The last column has two more.
+      result = after_order_3(ryn_blas_avx_xztrmv, {c.uplo, c.trans, 'N'}, c.increment, {-0.0, -0.0},
+                             std::vector<ComplexD>(3, one_zero), 2);
+    }
+    EXPECT_EQ(std::signbit(result.re), !c.as_lanes);
+    EXPECT_EQ(result.im, 0);
+  }
+}
+
 TYPED_TEST(Triangular, SolveDividesByADiagonalWhoseSquareOverflows) {
   using T = TypeParam;
   const T diagonal = rounded<T>(Wide{3, 4} * static_cast<long double>(by_precision<T>(0x1p100, 0x1p700)));
