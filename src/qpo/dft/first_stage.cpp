@@ -1,4 +1,5 @@
 // The first stage: each lane gathers and transforms one leaf.
+#include "common/inline_lambda.h"
 #include "qpo/dft/leaves.h"
 #include "qpo/dft/radix.h"
 #include "qpo/dft/stages.h"
@@ -20,7 +21,7 @@ RYN_INLINE void store_blocks(const Vec<Complex<R>>* y, Complex<R>* out, const st
     const auto second = zip_in_halves(even[1], odd[1]);
     rows = {first[0], first[1], second[0], second[1]};
   }
-  unrolled<Lanes / 2>([&](int leaf) {
+  unrolled<Lanes / 2>([&](int leaf) RYN_INLINE_LAMBDA {
     Blocked<Complex<R>>{out}.put({at[leaf], at[leaf + Lanes / 2]}, {rows[2 * leaf], rows[2 * leaf + 1]});
   });
 }
@@ -29,14 +30,16 @@ template <class R, class Radix, class Source>
 RYN_FLATTEN void transform_leaves(const MixedRadixPlan<R>& plan, Radix radix, Source signal, Complex<R>* out) {
   using Vector = Vec<Complex<R>>;
   constexpr int lanes = Vector::lanes;
-  for_each_leaf_vector<lanes>(plan, [&](const Leaves<lanes>& leaves) {
-    const auto input = [&](int q) { return (signal + q * leaves.spacing).get(leaves.signal); };
+  for_each_leaf_vector<lanes>(plan, [&](const Leaves<lanes>& leaves) RYN_INLINE_LAMBDA {
+    const auto input = [&](int q) RYN_INLINE_LAMBDA { return (signal + q * leaves.spacing).get(leaves.signal); };
     if constexpr (Radix::capacity % PlanLimits<R>::block == 0) {
       std::array<Vector, Radix::capacity> y;
-      butterfly(radix, input, [&](int k, Vector value) { y[k] = value; });
-      unrolled<Radix::capacity / lanes>([&](int b) { store_blocks(&y[b * lanes], out + b * lanes, leaves.spectrum); });
+      butterfly(radix, input, [&](int k, Vector value) RYN_INLINE_LAMBDA { y[k] = value; });
+      unrolled<Radix::capacity / lanes>(
+          [&](int b) RYN_INLINE_LAMBDA { store_blocks(&y[b * lanes], out + b * lanes, leaves.spectrum); });
     } else {
-      butterfly(radix, input, [&](int k, Vector value) { store(Indexed(out + k, leaves.spectrum.data()), value); });
+      butterfly(radix, input,
+                [&](int k, Vector value) RYN_INLINE_LAMBDA { store(Indexed(out + k, leaves.spectrum.data()), value); });
     }
   });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/inline_lambda.h"
 #include "common/unroll.h"
 #include "qpo/dft/plan.h"
 
@@ -28,7 +29,7 @@ RYN_INLINE void for_each_leaf_vector(const MixedRadixPlan<R>& plan, Body&& body)
   Index spectrum = 0;
   Leaves<Lanes> leaves{.spacing = Index{level.stride} * level.radix};
   do {
-    unrolled<Lanes>([&](auto lane) {
+    unrolled<Lanes>([&](auto lane) RYN_INLINE_LAMBDA {
       leaves.signal[lane] = *block + column;
       leaves.spectrum[lane] = spectrum;
       if (spectrum == last) return;

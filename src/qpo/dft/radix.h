@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "common/inline_lambda.h"
 #include "common/vec.h"
 #include "qpo/codelets/roots.h"
 #include "qpo/dft/plan.h"
@@ -54,17 +55,17 @@ struct FixedRadix {
 
   template <class Body>
   RYN_INLINE static void for_each_pair(Body&& body) {
-    unrolled<P / 2>([&](int q) { body(q + 1); });
+    unrolled<P / 2>([&](int q) RYN_INLINE_LAMBDA { body(q + 1); });
   }
 
   /// Every sum runs over rising q, and takes x[0] last.
   template <class V, class Emit>
   RYN_INLINE static V combine(const PairSums<V, P>& pairs, Emit&& emit) {
-    unrolled<P / 2>([&](auto k) {
+    unrolled<P / 2>([&](auto k) RYN_INLINE_LAMBDA {
       constexpr Complex<R> lead = detail::prime_root<R, P>(k + 1);
       V even = lead.re * pairs.sum[1];
       V odd = lead.im * pairs.difference[1];
-      unrolled<P / 2 - 1>([&](auto q) {
+      unrolled<P / 2 - 1>([&](auto q) RYN_INLINE_LAMBDA {
         constexpr Complex<R> root = detail::prime_root<R, P>((k + 1) * (q + 2));
         even = even + root.re * pairs.sum[q + 2];
         odd = odd + root.im * pairs.difference[q + 2];
@@ -72,7 +73,7 @@ struct FixedRadix {
       emit(k + 1, pairs.first + even, odd);
     });
     V total = pairs.sum[1];
-    unrolled<P / 2 - 1>([&](int q) { total = total + pairs.sum[q + 2]; });
+    unrolled<P / 2 - 1>([&](int q) RYN_INLINE_LAMBDA { total = total + pairs.sum[q + 2]; });
     return pairs.first + total;
   }
 };
@@ -103,10 +104,10 @@ struct GenericRadix {
 
   template <class V, class Emit>
   RYN_INLINE V combine(const PairSums<V, capacity>& pairs, Emit&& emit) const {
-    for_each_pair([&](int k) {
+    for_each_pair([&](int k) RYN_INLINE_LAMBDA {
       int q = 0;
       int exponent = 0;
-      const auto add_next_term = [&](std::array<V, 2>& chain) {
+      const auto add_next_term = [&](std::array<V, 2>& chain) RYN_INLINE_LAMBDA {
         ++q;
         exponent += exponent + k < radix ? k : k - radix;
         chain = {chain[0] + roots[exponent].re * pairs.sum[q], chain[1] + roots[exponent].im * pairs.difference[q]};
@@ -124,7 +125,7 @@ struct GenericRadix {
       emit(k, sums[0], sums[1]);
     });
     V total = pairs.first;
-    for_each_pair([&](int q) { total = total + pairs.sum[q]; });
+    for_each_pair([&](int q) RYN_INLINE_LAMBDA { total = total + pairs.sum[q]; });
     return total;
   }
 };
@@ -144,7 +145,7 @@ template <class Radix, class Input>
 RYN_INLINE auto pairs_of(Radix radix, Input& input) {
   PairSums<decltype(input(0)), Radix::capacity> pairs;
   pairs.first = input(0);
-  radix.for_each_pair([&](int q) {
+  radix.for_each_pair([&](int q) RYN_INLINE_LAMBDA {
     const auto low = input(q);
     const auto high = input(radix.size() - q);
     pairs.sum[q] = low + high;
@@ -155,7 +156,7 @@ RYN_INLINE auto pairs_of(Radix radix, Input& input) {
 
 template <class Radix, class Input, class Output>
 RYN_INLINE void odd_butterfly(Radix radix, Input&& input, Output&& output) {
-  output(0, radix.combine(pairs_of(radix, input), [&](int k, auto even, auto odd) {
+  output(0, radix.combine(pairs_of(radix, input), [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
     output(k, even + times_i(odd));
     output(radix.size() - k, even - times_i(odd));
   }));
@@ -165,7 +166,8 @@ template <class R, class V>
 RYN_INLINE std::array<V, 3> three_point(V a, V b, V c) {
   std::array<V, 3> y = {a, b, c};
   odd_butterfly(
-      FixedRadix<R, 3>{}, [&](int q) { return y[q]; }, [&](int k, V value) { y[k] = value; });
+      FixedRadix<R, 3>{}, [&](int q) RYN_INLINE_LAMBDA { return y[q]; },
+      [&](int k, V value) RYN_INLINE_LAMBDA { y[k] = value; });
   return y;
 }
 
@@ -179,20 +181,23 @@ RYN_INLINE std::array<V, 4> four_point(V a, V b, V c, V d) {
 template <class R, int Columns, class Input>
 RYN_INLINE auto twiddled_columns(Input& x) {
   std::array<std::array<decltype(x(0)), 4>, Columns> z;
-  unrolled<Columns>([&](auto j) {
+  unrolled<Columns>([&](auto j) RYN_INLINE_LAMBDA {
     z[j] = four_point(x(j), x(j + Columns), x(j + 2 * Columns), x(j + 3 * Columns));
-    if constexpr (j > 0) unrolled<4>([&](auto k) { z[j][k] = rounded_to<R>(root_of<j * k, 4 * Columns>) * z[j][k]; });
+    if constexpr (j > 0)
+      unrolled<4>([&](auto k) RYN_INLINE_LAMBDA { z[j][k] = rounded_to<R>(root_of<j * k, 4 * Columns>) * z[j][k]; });
   });
   return z;
 }
 
 template <class R, int P, class Input, class Output>
 RYN_INLINE void even_butterfly(FixedRadix<R, P>, Input& x, Output& output) {
-  const auto two_point = [&](int sum_at, int difference_at, auto a, auto b) {
+  const auto two_point = [&](int sum_at, int difference_at, auto a, auto b) RYN_INLINE_LAMBDA {
     output(sum_at, a + b);
     output(difference_at, a - b);
   };
-  const auto spread = [&](int first, const auto& y) { unrolled<4>([&](int k) { output(first + k * P / 4, y[k]); }); };
+  const auto spread = [&](int first, const auto& y) RYN_INLINE_LAMBDA {
+    unrolled<4>([&](int k) RYN_INLINE_LAMBDA { output(first + k * P / 4, y[k]); });
+  };
 
   if constexpr (P == 2) {
     two_point(0, 1, x(0), x(1));
@@ -201,13 +206,13 @@ RYN_INLINE void even_butterfly(FixedRadix<R, P>, Input& x, Output& output) {
   } else if constexpr (P == 6) {
     const auto a = three_point<R>(x(0), x(2), x(4));
     const auto b = three_point<R>(x(3), x(5), x(1));
-    unrolled<3>([&](int k) { two_point(4 * k % 6, (4 * k + 3) % 6, a[k], b[k]); });
+    unrolled<3>([&](int k) RYN_INLINE_LAMBDA { two_point(4 * k % 6, (4 * k + 3) % 6, a[k], b[k]); });
   } else if constexpr (P == 8) {
     const auto z = twiddled_columns<R, 2>(x);
-    unrolled<4>([&](int k) { two_point(k, k + 4, z[0][k], z[1][k]); });
+    unrolled<4>([&](int k) RYN_INLINE_LAMBDA { two_point(k, k + 4, z[0][k], z[1][k]); });
   } else {
     const auto z = twiddled_columns<R, 4>(x);
-    unrolled<4>([&](int k) { spread(k, four_point(z[0][k], z[1][k], z[2][k], z[3][k])); });
+    unrolled<4>([&](int k) RYN_INLINE_LAMBDA { spread(k, four_point(z[0][k], z[1][k], z[2][k], z[3][k])); });
   }
 }
 
@@ -226,7 +231,7 @@ RYN_INLINE void butterfly(Radix radix, Input&& input, Output&& output) {
 /// The forward transform of an odd number of reals, into halfcomplex order: X0, then Re and Im of X1, X2, ...
 template <class Radix, class Input, class Output>
 RYN_INLINE void real_butterfly(Radix radix, Input&& input, Output&& output) {
-  output(0, radix.combine(detail::pairs_of(radix, input), [&](int k, auto re, auto im) {
+  output(0, radix.combine(detail::pairs_of(radix, input), [&](int k, auto re, auto im) RYN_INLINE_LAMBDA {
     output(2 * k - 1, re);
     output(2 * k, im);
   }));
@@ -237,13 +242,13 @@ template <class Radix, class Input, class Output>
 RYN_INLINE void inverse_real_butterfly(Radix radix, Input&& input, Output&& output) {
   PairSums<decltype(input(0)), Radix::capacity> pairs;
   pairs.first = input(0);
-  radix.for_each_pair([&](int q) {
+  radix.for_each_pair([&](int q) RYN_INLINE_LAMBDA {
     const auto re = input(2 * q - 1);
     const auto im = input(2 * q);
     pairs.sum[q] = re + re;
     pairs.difference[q] = im + im;
   });
-  output(0, radix.combine(pairs, [&](int k, auto even, auto odd) {
+  output(0, radix.combine(pairs, [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
     output(k, even + odd);
     output(radix.size() - k, even - odd);
   }));

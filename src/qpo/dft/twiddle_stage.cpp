@@ -1,5 +1,6 @@
 // The twiddle stages. A block is a matrix with one row for each sub-transform; every column is multiplied by its
 // twiddles, transformed, and stored where it was read.
+#include "common/inline_lambda.h"
 #include "qpo/dft/radix.h"
 #include "qpo/dft/stages.h"
 
@@ -15,7 +16,7 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const Index inputs = radix.size() - 1;
   Index place = first_column;
   Index column = first_column;
-  const auto advance = [&] {
+  const auto advance = [&]() RYN_INLINE_LAMBDA {
     place += Source::run;
     column += Source::run;
     if (column == m) {
@@ -32,11 +33,11 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
     factors.high = column * inputs;
     advance();
 
-    const auto input = [&](int q) {
+    const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
       return q == 0 ? x : twiddles.get(factors + (q - 1) * Source::run) * x;
     };
-    butterfly(radix, input, [&](int k, auto y) { out.put(at + k * m, y); });
+    butterfly(radix, input, [&](int k, auto y) RYN_INLINE_LAMBDA { out.put(at + k * m, y); });
   }
 }
 
@@ -46,8 +47,8 @@ RYN_FLATTEN void transform_first_column(const Factor<R>& level, Radix radix, con
   const Index m = level.sub_length;
   for (Index at = 0; at < level.block_count * level.length(); at += level.length()) {
     butterfly(
-        radix, [&](int q) { return load(in + at + q * m, Width<1>{}); },
-        [&](int k, auto y) { out.put(at + k * m, y); });
+        radix, [&](int q) RYN_INLINE_LAMBDA { return load(in + at + q * m, Width<1>{}); },
+        [&](int k, auto y) RYN_INLINE_LAMBDA { out.put(at + k * m, y); });
   }
 }
 

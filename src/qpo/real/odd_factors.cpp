@@ -2,6 +2,7 @@
 // of a breadth-first pass go back and forth between two regions of the work area.
 #include "qpo/real/odd_factors.h"
 
+#include "common/inline_lambda.h"
 #include "common/sweep.h"
 #include "qpo/dft/leaves.h"
 #include "qpo/dft/radix.h"
@@ -22,23 +23,25 @@ RYN_INLINE void directed_real_butterfly(Radix radix, Input&& input, Output&& out
 template <bool Forward, class R, class Radix>
 RYN_FLATTEN void transform_leaves(const MixedRadixPlan<R>& plan, Radix radix, const R* in, R* out) {
   constexpr int lanes = lanes_of<R>;
-  for_each_leaf_vector<lanes>(plan, [&](const Leaves<lanes>& leaves) {
-    const auto element = [&](auto* array, bool of_signal, int k) {
+  for_each_leaf_vector<lanes>(plan, [&](const Leaves<lanes>& leaves) RYN_INLINE_LAMBDA {
+    const auto element = [&](auto* array, bool of_signal, int k) RYN_INLINE_LAMBDA {
       return of_signal ? Indexed(array + k * leaves.spacing, leaves.signal.data())
                        : Indexed(array + k, leaves.spectrum.data());
     };
     directed_real_butterfly<Forward>(
-        radix, [&](int k) { return load(element(in, Forward, k), Width<lanes>{}); },
-        [&](int k, Vec<R> value) { store(element(out, !Forward, k), value); });
+        radix, [&](int k) RYN_INLINE_LAMBDA { return load(element(in, Forward, k), Width<lanes>{}); },
+        [&](int k, Vec<R> value) RYN_INLINE_LAMBDA { store(element(out, !Forward, k), value); });
   });
 }
 
 /// Column 0 of a block is real: the first elements of its sub-spectra, which belong to the multiples of frequency m.
 template <bool Forward, class R, class Radix>
 RYN_INLINE void transform_real_column(Radix radix, Index m, const R* in, R* out) {
-  const auto place = [&](bool in_rows, Index k) { return in_rows ? k * m : (k + 1) / 2 * 2 * m - k % 2; };
+  const auto place = [&](bool in_rows, Index k)
+                         RYN_INLINE_LAMBDA { return in_rows ? k * m : (k + 1) / 2 * 2 * m - k % 2; };
   directed_real_butterfly<Forward>(
-      radix, [&](int k) { return in[place(Forward, k)]; }, [&](int k, R value) { out[place(!Forward, k)] = value; });
+      radix, [&](int k) RYN_INLINE_LAMBDA { return in[place(Forward, k)]; },
+      [&](int k, R value) RYN_INLINE_LAMBDA { out[place(!Forward, k)] = value; });
 }
 
 /// The N complex columns of a block from column f on. Result k of column f is frequency k m + f; the upper half of them
@@ -48,22 +51,28 @@ RYN_INLINE void transform_columns(const Factor<R>& level, Radix radix, Index f, 
   constexpr Width<N> width;
   const Index m = level.sub_length;
   const int p = radix.size();
-  const auto twiddle = [&](int t) { return load(Strided(level.twiddles + f * (p - 1) + (t - 1), p - 1), width); };
-  const auto row = [&](auto* block, int t) { return as_complex(block + t * m + 2 * f - 1); };
-  const auto frequency = [&](auto* block, int k) {
+  const auto twiddle = [&](int t) RYN_INLINE_LAMBDA {
+    return load(Strided(level.twiddles + f * (p - 1) + (t - 1), p - 1), width);
+  };
+  const auto row = [&](auto* block, int t) RYN_INLINE_LAMBDA { return as_complex(block + t * m + 2 * f - 1); };
+  const auto frequency = [&](auto* block, int k) RYN_INLINE_LAMBDA {
     return as_complex(block + 2 * (k <= p / 2 ? k * m + f : (p - k) * m - f - (N - 1)) - 1);
   };
-  const auto mirrored = [&](int k, Vec<Complex<R>, N> v) { return k <= p / 2 ? v : conj(reversed(v)); };
+  const auto mirrored = [&](int k, Vec<Complex<R>, N> v)
+                            RYN_INLINE_LAMBDA { return k <= p / 2 ? v : conj(reversed(v)); };
 
   if constexpr (Forward) {
     butterfly(
-        radix, [&](int t) { return t == 0 ? load(row(in, 0), width) : twiddle(t) * load(row(in, t), width); },
-        [&](int k, auto y) { store(frequency(out, k), mirrored(k, y)); });
+        radix,
+        [&](int t)
+            RYN_INLINE_LAMBDA { return t == 0 ? load(row(in, 0), width) : twiddle(t) * load(row(in, t), width); },
+        [&](int k, auto y) RYN_INLINE_LAMBDA { store(frequency(out, k), mirrored(k, y)); });
   } else {
     // Result k of a forward butterfly is result p - k of the inverse one.
     butterfly(
-        radix, [&](int k) { return mirrored(k, load(frequency(in, k), width)); },
-        [&](int k, auto y) { store(row(out, k == 0 ? 0 : p - k), k == 0 ? y : conj(twiddle(p - k)) * y); });
+        radix, [&](int k) RYN_INLINE_LAMBDA { return mirrored(k, load(frequency(in, k), width)); },
+        [&](int k, auto y)
+            RYN_INLINE_LAMBDA { store(row(out, k == 0 ? 0 : p - k), k == 0 ? y : conj(twiddle(p - k)) * y); });
   }
 }
 
