@@ -1,5 +1,4 @@
 // Sizing and building a context. One routine does both, so that the two cannot disagree.
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -143,12 +142,15 @@ class Builder {
     context_.mixed_radix = 1;
     context_.odd_real = odd_real;
 
-    // Equal factors are neighbours, and share their roots.
+    // A generic radix shares the roots of the last generic level before it if the two are equal, and the leaf those
+    // of the deepest generic level.
+    const Factor<R>* last_generic = nullptr;
     const auto add_generic_table = [&](Int k) {
       Factor<R>& factor = plan.factors[k];
       if (!is_generic(factor.radix)) return;
-      const auto twin = std::find_if(&plan.factors[0], &factor, [&](const auto& f) { return f.radix == factor.radix; });
-      factor.generic_table = twin != &factor ? twin->generic_table : make_direct_table(factor.radix);
+      const bool shared = last_generic != nullptr && last_generic->radix == factor.radix;
+      factor.generic_table = shared ? last_generic->generic_table : make_direct_table(factor.radix);
+      if (k <= plan.last_level) last_generic = &factor;
     };
     for (Int k = 0; k <= plan.last_level; ++k) {
       add_generic_table(k);

@@ -26,6 +26,19 @@ TEST(DftPlan, OrdersTheFactors) {
   EXPECT_EQ(radices<float>(212), (std::vector{53, 4}));
 }
 
+// A generic radix takes the roots of the last generic level if it has the same radix, and else a table of its own.
+TEST(DftPlan, SharesTheRootsOfEqualNeighbours) {
+  const OwnedDft<double> cube(Kind::interleaved, 4913), apart(Kind::interleaved, 2 * 17 * 19 * 19);
+  const auto& shared = cube.context->plan.factors;
+  EXPECT_EQ(shared[1].generic_table, shared[0].generic_table);
+  EXPECT_EQ(shared[2].generic_table, shared[0].generic_table);
+  const auto& levels = apart.context->plan.factors;
+  ASSERT_EQ(radices<double>(2 * 17 * 19 * 19), (std::vector<Int>{19, 17, 19, 2}));
+  EXPECT_NE(levels[2].generic_table, levels[0].generic_table);
+  EXPECT_NE(levels[2].generic_table, levels[1].generic_table);
+  EXPECT_EQ(levels[2].generic_table[1], levels[0].generic_table[1]);
+}
+
 TEST(DftPlan, PadsBluesteinToAGoodLength) {
   for (const auto& [n, padded] :
        {std::pair(53, 128), {91, 192}, {97, 200}, {101, 256}, {3200, 6400}, {3201, 8192}, {4097, 16384}}) {
