@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <tuple>
+
 #include "qpo/dft/bluestein.h"
 #include "qpo/dft/owned.h"
 
@@ -82,6 +85,34 @@ TEST(DftContext, RefusesWhatItCannotBuild) {
     EXPECT_EQ(context, nullptr);
   }
   EXPECT_TRUE(standin::take_requests().empty());
+}
+
+TEST(DftContext, ChecksItsArgumentsInTheirOrder) {
+  Int bytes = 0;
+  EXPECT_EQ(qpo_dft_get_size<double>(Kind::real, 0, 0, 0, &bytes, &bytes, nullptr), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_get_size<float>(Kind::split, 0, 0, 0, &bytes, &bytes, &bytes), qpo_status_bad_size);
+  EXPECT_EQ(qpo_dft_create<float>(Kind::real, nullptr, 0, 0, 0), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_init<double>(0, 0, 0, nullptr, nullptr), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_free<double>(Kind::real, nullptr), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_get_bufsize<double>(Kind::real, nullptr, nullptr), qpo_status_null_pointer);
+
+  // A refused flag leaves what the header already holds.
+  DftContext<double> header{};
+  EXPECT_EQ(qpo_dft_init<double>(19, 3, 5, &header, nullptr), qpo_status_bad_scale_flag);
+  EXPECT_EQ(std::tuple(header.kind, header.length, header.hint), std::tuple(16, 19, 5));
+
+  const OwnedDft<float> real(Kind::real, 45);
+  EXPECT_EQ(qpo_dft_get_bufsize<float>(Kind::real, real.context, nullptr), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_get_bufsize(Kind::split, real.context, &bytes), qpo_status_wrong_context);
+  EXPECT_EQ(qpo_dft_free(Kind::interleaved, real.context), qpo_status_wrong_context);
+
+  // The context is checked before the data.
+  std::vector<float> x(46, 1);
+  EXPECT_EQ(qpo_dft_fwd_real_nyq_second<float>(x.data(), x.data(), nullptr, nullptr), qpo_status_null_pointer);
+  EXPECT_EQ(qpo_dft_split<float>(Direction::forward, {nullptr, nullptr}, {nullptr, nullptr}, real.context, nullptr),
+            qpo_status_wrong_context);
+  EXPECT_EQ(qpo_dft_inv_real_cplx_half<float>(x.data(), nullptr, real.context, nullptr), qpo_status_null_pointer);
+  EXPECT_TRUE(std::ranges::all_of(x, [](float v) { return v == 1; }));
 }
 
 TEST(DftContext, SurvivesEachRefusedAllocation) {
