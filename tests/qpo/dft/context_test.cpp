@@ -84,6 +84,16 @@ TEST(DftContext, RefusesWhatItCannotBuild) {
     EXPECT_EQ(qpo_dft_create(Kind::interleaved, &context, n, flag, 0), expected) << n;
     EXPECT_EQ(context, nullptr);
   }
+  // The same for single precision, and for the half length of a real signal.
+  Int bytes = 0;
+  DftContext<float>* single = nullptr;
+  EXPECT_EQ(qpo_dft_get_size<float>(Kind::split, 67108859, qpo_scale_none, 0, &bytes, &bytes, &bytes),
+            qpo_status_no_memory);
+  EXPECT_EQ(qpo_dft_create(Kind::split, &single, 67108859, qpo_scale_none, 0), qpo_status_no_memory);
+  EXPECT_EQ(single, nullptr);
+  DftContext<double>* real = nullptr;
+  EXPECT_EQ(qpo_dft_create(Kind::real, &real, 2 * 33554393, qpo_scale_none, 0), qpo_status_no_memory);
+  EXPECT_EQ(real, nullptr);
   EXPECT_TRUE(standin::take_requests().empty());
 }
 
