@@ -10,10 +10,10 @@ using namespace test;
 
 /// Every short length, and long ones that put each radix in each place and layout, split their levels, or are padded.
 std::vector<Int> lengths() {
-  std::vector<Int> all(150);
+  std::vector<Int> all(300);
   std::iota(all.begin(), all.end(), 1);
-  all.insert(all.end(), {169, 192,  194,  202,  212,  243,  323,  338,  363,  484,  578,  600,  676,
-                         729, 1001, 1009, 1156, 1573, 2160, 2187, 2310, 3360, 4097, 4913, 6561, 7203});
+  all.insert(all.end(), {323,  338,  363,  484,  578,  600,  676,  729,  1001, 1009, 1156,
+                         1573, 2160, 2187, 2310, 3360, 4097, 4913, 6561, 7203, 12274});
   return all;
 }
 
