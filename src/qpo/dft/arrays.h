@@ -37,6 +37,7 @@ template <class T>
 struct Blocked {
   using R = RealOf<T>;
   static constexpr Index run = PlanLimits<R>::block;
+  static constexpr bool blocked = true;
 
   T* data;
 
@@ -60,6 +61,7 @@ struct Interleaved {
   using R = RealOf<T>;
   using Vector = Vec<Complex<R>>;
   static constexpr Index run = Vector::lanes / 2;
+  static constexpr bool blocked = false;
 
   T* data;
 

@@ -89,10 +89,11 @@ Int MixedRadixPlan<R>::work_elements() const {
 
 template <class R>
 void fill_twiddles(const Factor<R>& level, bool odd_real, const Complex<R>* roots, Index step, Complex<R>* table) {
-  const auto [first_column, run, blocked] = twiddle_layout<R>(level.sub_length, odd_real);
-  R* out = as_reals(table + first_column * (level.radix - 1));
+  const auto [first_column, run, blocked] = twiddle_layout<R>(level.radix, level.sub_length, odd_real);
+  const Int first_input = first_twiddled_input(level.radix);
+  R* out = as_reals(table + first_column * (level.radix - first_input));
   for (Index column = first_column; column < level.sub_length; column += run) {
-    for (Index input = 1; input < level.radix; ++input, out += 2 * run) {
+    for (Index input = first_input; input < level.radix; ++input, out += 2 * run) {
       for (Index j = 0; j < run; ++j) {
         const Complex<R> root = roots[(column + j) * input * level.stride * step];
         out[blocked ? j : 2 * j] = root.re;

@@ -39,9 +39,14 @@ struct Factor {
   Int length() const { return radix * sub_length; }
 };
 
+/// The first input of a radix whose twiddles a table holds. A generic table has those of input 0 too, which are 1 and
+/// never read.
+constexpr Int first_twiddled_input(Int radix) { return is_generic(radix) ? 0 : 1; }
+
 /// The twiddles of a level lie in the order in which its stage reads them: for each run of neighbouring columns, and in
-/// it for each input from 1 to radix - 1, the factors of those columns, laid out like the data. An odd sub-length has
-/// column 0 apart, whose factors are 1 and never read.
+/// it for each input from `first_twiddled_input` to radix - 1, the factors of those columns, laid out like the data. A
+/// run of one column is a row of the table. Single-precision pairs of an odd sub-length leave the room of column 0
+/// unwritten, whose factors are 1 and never read.
 struct TwiddleLayout {
   Int first_column;
   Int run;
@@ -49,10 +54,11 @@ struct TwiddleLayout {
 };
 
 template <class R>
-constexpr TwiddleLayout twiddle_layout(Int sub_length, bool odd_real) {
+constexpr TwiddleLayout twiddle_layout(Int radix, Int sub_length, bool odd_real) {
   constexpr Int block = PlanLimits<R>::block;
   if (sub_length % block == 0) return {0, block, true};
-  return {sub_length % 2, odd_real ? 1 : block / 2, false};
+  if (odd_real || is_generic(radix) || block / 2 == 1) return {0, 1, false};
+  return {sub_length % 2, block / 2, false};
 }
 
 template <class R>

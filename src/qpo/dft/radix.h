@@ -46,6 +46,7 @@ constexpr Complex<R> prime_root(int e) {
 template <class R, int P>
 struct FixedRadix {
   static constexpr int capacity = P;
+  static constexpr Int first_twiddled = 1;  ///< See `first_twiddled_input`.
   static constexpr int size() { return P; }
 
   template <class Body>
@@ -86,6 +87,7 @@ enum class Chains { single, paired };
 template <class R, Chains Order>
 struct GenericRadix {
   static constexpr int capacity = PlanLimits<R>::largest_cofactor - 1;
+  static constexpr Int first_twiddled = 0;
 
   Int radix;
   const Complex<R>* roots;

@@ -14,6 +14,22 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const Source twiddles{level.twiddles};
   const Index m = level.sub_length;
   const Index inputs = radix.size() - 1;
+  const Index per_column = radix.size() - Radix::first_twiddled;
+  // The rows of a generic single-precision table have the factors of one column each.
+  constexpr bool in_rows = Radix::first_twiddled == 0 && Source::run > 1 && !Source::blocked;
+  const auto twiddle = [&](Halves columns, int q) RYN_INLINE_LAMBDA {
+    const Index t = q - Radix::first_twiddled;
+    if constexpr (in_rows) {
+      std::array<Index, 2 * Source::run> at;
+      for (Index k = 0; k < Source::run; ++k) {
+        at[k] = (columns.low + k) * per_column + t;
+        at[Source::run + k] = (columns.high + k) * per_column + t;
+      }
+      return twiddles.get(at);
+    } else {
+      return twiddles.get(Halves{columns.low * per_column, columns.high * per_column} + t * Source::run);
+    }
+  };
   Index place = first_column;
   Index column = first_column;
   const auto advance = [&]() RYN_INLINE_LAMBDA {
@@ -27,15 +43,15 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
 
   for (Index runs = level.block_count * ((m - first_column) / Source::run); runs > 0; runs -= 2) {
     Halves at{place};
-    Halves factors{column * inputs};
+    Halves columns{column};
     if (runs > 1) advance();
     at.high = place;
-    factors.high = column * inputs;
+    columns.high = column;
     advance();
 
     const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
-      return q == 0 ? x : twiddles.get(factors + (q - 1) * Source::run) * x;
+      return q == 0 ? x : twiddle(columns, q) * x;
     };
     butterfly(radix, input, [&](int k, auto y) RYN_INLINE_LAMBDA { out.put(at + k * m, y); });
   }

@@ -51,8 +51,9 @@ RYN_INLINE void transform_columns(const Factor<R>& level, Radix radix, Index f, 
   constexpr Width<N> width;
   const Index m = level.sub_length;
   const int p = radix.size();
+  const Index per_column = p - Radix::first_twiddled;
   const auto twiddle = [&](int t) RYN_INLINE_LAMBDA {
-    return load(Strided(level.twiddles + f * (p - 1) + (t - 1), p - 1), width);
+    return load(Strided(level.twiddles + f * per_column + (t - Radix::first_twiddled), per_column), width);
   };
   const auto row = [&](auto* block, int t) RYN_INLINE_LAMBDA { return as_complex(block + t * m + 2 * f - 1); };
   const auto frequency = [&](auto* block, int k) RYN_INLINE_LAMBDA {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <tuple>
 
 #include "qpo/dft/bluestein.h"
@@ -40,6 +42,33 @@ TEST(DftPlan, SharesTheRootsOfEqualNeighbours) {
   EXPECT_NE(levels[2].generic_table, levels[0].generic_table);
   EXPECT_NE(levels[2].generic_table, levels[1].generic_table);
   EXPECT_EQ(levels[2].generic_table[1], levels[0].generic_table[1]);
+}
+
+/// Checks the twiddles of level 0, whose radix is generic, against runs of `run` columns: rows of all p inputs for one
+/// column, or for each input the real parts of the run and then its imaginary parts.
+template <class R>
+void expect_generic_twiddles(Int n, Int run) {
+  const OwnedDft<R> owned(Kind::interleaved, n);
+  const Factor<R>& level = owned.context->plan.factors[0];
+  ASSERT_TRUE(is_generic(level.radix)) << n;
+  const R* table = as_reals(level.twiddles);
+  const Int p = level.radix;
+  for (Int j = 0; j < level.sub_length; ++j) {
+    for (Int t = 0; t < p; ++t) {
+      const long double angle = -2 * std::numbers::pi_v<long double> * j * t / level.length();
+      const Index re = run == 1 ? 2 * (j * p + t) : j / run * 2 * run * p + 2 * run * t + j % run;
+      const Index im = run == 1 ? re + 1 : re + run;
+      EXPECT_NEAR(table[re], std::cos(angle), 8 * epsilon<R>) << n << " column " << j << " input " << t;
+      EXPECT_NEAR(table[im], std::sin(angle), 8 * epsilon<R>) << n << " column " << j << " input " << t;
+    }
+  }
+}
+
+TEST(DftPlan, GivesGenericTwiddlesTheirFirstInput) {
+  expect_generic_twiddles<double>(289, 1);
+  expect_generic_twiddles<double>(34, 2);
+  expect_generic_twiddles<float>(102, 1);
+  expect_generic_twiddles<float>(68, 4);
 }
 
 TEST(DftPlan, PadsBluesteinToAGoodLength) {
