@@ -126,6 +126,7 @@ void install_real_passes(Descriptor& d) {
 template <class R>
 Int commit_real(Descriptor& d, Family family) {
   const Int threads_before_rules = d.threads_used;
+  const Int limit_before_rules = d.thread_limit;
   dft_apply_rules(d, Domain::real, family, false);
   if (d.norm_rank == 2) install_real_passes<R>(d);
 
@@ -140,7 +141,10 @@ Int commit_real(Descriptor& d, Family family) {
     // The Bluestein node may yet take such a length, and is to find the threads it was given.
     const bool may_go_on = !is_power_of_two(record.first_length);
     const Int failure = ContextRecords<R>::set_up(Kind::real, record, d);
-    if (failure != status_ok && may_go_on) d.threads_used = threads_before_rules;
+    if (failure != status_ok && may_go_on) {
+      d.threads_used = threads_before_rules;
+      d.thread_limit = limit_before_rules;
+    }
     return failure;
   });
   return status != status_ok ? status : finish(d, real_compute_routines<R>(d.placement));

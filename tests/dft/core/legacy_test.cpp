@@ -46,6 +46,19 @@ TEST(LegacyCommit, LimitsAndRanks) {
   EXPECT_EQ(commit_legacy<double>(*create_descriptor<double>({2, 2, 2})), status_unsupported);
 }
 
+/// Another node may still take a length that is no power of two, and is to find the threads the rules had not lowered.
+TEST(LegacyCommit, RealLengthRefusedUnlessAPowerOfTwoKeepsItsThreads) {
+  const auto threads_after_refusal = [](Int n) {
+    const auto d = create_descriptor<double>({n});
+    d->user_threads = 2;
+    d->thread_limit = 3;
+    EXPECT_EQ(commit_legacy<double>(*d), status_too_long);
+    return std::pair(d->threads_used, d->thread_limit);
+  };
+  EXPECT_EQ(threads_after_refusal((1 << 24) + 2), std::pair(3, 3));
+  EXPECT_EQ(threads_after_refusal(1 << 27), std::pair(1, 3));
+}
+
 TEST(LegacyCommit, CodeletsServeShortDoubleLengthsThatAreNoPowerOfTwo) {
   const auto routine = [](Int n) {
     const auto d = create_descriptor<ComplexD>({n});
