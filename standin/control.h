@@ -34,6 +34,17 @@ RYN_STANDIN_API Settings& settings();
 /// Restores the default settings, and forgets all requests, refusals and reports.
 RYN_STANDIN_API void reset();
 
+/// How often the library asked the core for the reproducibility mode and compared option letters through it.
+struct Queries {
+  std::int64_t mode = 0;
+  std::int64_t letters = 0;
+
+  friend bool operator==(const Queries&, const Queries&) = default;
+};
+
+/// The questions asked since the last `take_queries` or `reset`.
+RYN_STANDIN_API Queries take_queries();
+
 /// Has `reset` also call `action`, which clears the state of one family of services. Returns true, so that it can
 /// initialise a constant of that family's file.
 bool on_reset(void (*action)());

@@ -15,6 +15,9 @@ std::mutex reports;
 std::string last_warning;
 ArgumentError last_argument_error;
 
+std::atomic<std::int64_t> mode_queries;
+std::atomic<std::int64_t> letter_queries;
+
 std::vector<void (*)()>& reset_actions() {
   static std::vector<void (*)()> actions;
   return actions;
@@ -33,6 +36,7 @@ void reset() {
   current_settings = {};
   take_warning();
   take_argument_error();
+  take_queries();
   for (const auto action : reset_actions()) action();
 }
 
@@ -40,6 +44,8 @@ std::string take_warning() {
   const std::lock_guard lock(reports);
   return std::exchange(last_warning, {});
 }
+
+Queries take_queries() { return {.mode = mode_queries.exchange(0), .letters = letter_queries.exchange(0)}; }
 
 ArgumentError take_argument_error() {
   const std::lock_guard lock(reports);
@@ -67,6 +73,7 @@ RYN_CORE void ryn_serv_xerbla(const char* routine, const Int* position, Int rout
 }
 
 RYN_CORE Int ryn_serv_lsame(const char* a, const char* b, Int, Int) {
+  ++standin::letter_queries;
   const auto upper = [](char letter) { return letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter; };
   return upper(*a) == upper(*b);
 }
@@ -79,7 +86,10 @@ RYN_CORE void ryn_serv_unlock(Int* word) { std::atomic_ref(*word).store(0, std::
 
 RYN_CORE Int ryn_serv_cpu_detect() { return settings().processor_class; }
 RYN_CORE Int ryn_serv_cpuisbulldozer() { return settings().bulldozer; }
-RYN_CORE Int ryn_serv_cbwr_get(Int) { return settings().reproducible ? 2 : 1; }
+RYN_CORE Int ryn_serv_cbwr_get(Int) {
+  ++standin::mode_queries;
+  return settings().reproducible ? 2 : 1;
+}
 RYN_CORE Int ryn_serv_get_cache_size(Int) { return settings().cache_bytes; }
 
 RYN_CORE void ryn_serv_cache_info(CacheInfo* info) {

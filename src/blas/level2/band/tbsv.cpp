@@ -259,19 +259,31 @@ void tbsv(Layout layout, Uplo uplo, Op op, Diag diag, Index n, Index k, const T*
 template <class T>
 void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, Index n, Index k, const T* a, Index lda,
           T* x, Index incx) {
-  const Op op = op_of(*trans);
-  const Diag d = diag_of(*diag);
-  if constexpr (is_complex<T>) {
-    // A single-complex diagonal matrix is conjugated for the letters C and c alone.
-    if (is_single<T> && k == 0 && (op == Op::none || n < level1_order)) {
-      const TriangularSolve<T, true> conjugated{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
-      const TriangularSolve<T, false> plain{layout, {a, lda, n, k, uplo_of(*uplo)}, d};
-      const auto xs = walk(x, n, incx);
-      return is_letter(*trans, 'C') ? conjugated.by_diagonal(xs) : plain.by_diagonal(xs);
+  Uplo triangle = uplo_of(*uplo);
+  Op op = op_of(*trans);
+  Diag d = diag_of(*diag);
+  if constexpr (std::is_same_v<T, ComplexF>) {
+    if (op == Op::none || n < level1_order) {
+      // The band solve of single complex compares trans with T and diag with N through the core, and uplo with U as
+      // well once it transposes a band. It conjugates a diagonal matrix for the letters C and c alone.
+      const bool transpose = ryn_serv_lsame(trans, "T", 1, 1) != 0;
+      d = ryn_serv_lsame(diag, "N", 1, 1) != 0 ? Diag::non_unit : Diag::unit;
+      if (k == 0) {
+        const TriangularSolve<T, true> conjugated{layout, {a, lda, n, k, triangle}, d};
+        const TriangularSolve<T, false> plain{layout, {a, lda, n, k, triangle}, d};
+        const auto xs = walk(x, n, incx);
+        return is_letter(*trans, 'C') ? conjugated.by_diagonal(xs) : plain.by_diagonal(xs);
+      }
+      if (op != Op::none) {
+        op = transpose ? Op::transpose : Op::conj_transpose;
+        triangle = ryn_serv_lsame(uplo, "U", 1, 1) != 0 ? Uplo::upper : Uplo::lower;
+      }
     }
-    if (op == Op::conj_transpose) return tbsv<T, true>(layout, uplo_of(*uplo), op, d, n, k, a, lda, x, incx);
   }
-  tbsv<T, false>(layout, uplo_of(*uplo), op, d, n, k, a, lda, x, incx);
+  if constexpr (is_complex<T>) {
+    if (op == Op::conj_transpose) return tbsv<T, true>(layout, triangle, op, d, n, k, a, lda, x, incx);
+  }
+  tbsv<T, false>(layout, triangle, op, d, n, k, a, lda, x, incx);
 }
 
 template <class T>

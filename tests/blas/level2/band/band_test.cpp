@@ -88,6 +88,26 @@ using GeneralShape = std::array<Int, 4>;
 const std::vector<GeneralShape> general_shapes = {{1, 1, 0, 0},    {40, 40, 0, 0},   {37, 29, 3, 20}, {29, 70, 18, 2},
                                                   {80, 45, 40, 1}, {50, 50, 33, 33}, {6, 30, 1, 2},   {70, 9, 1, 0}};
 
+/// Only zgbmv asks the core for the mode, once a call has work.
+TYPED_TEST(GeneralBandProduct, AsksForTheModeOnlyInDoubleComplex) {
+  using T = TypeParam;
+  Random random;
+  const Int n = 6;
+  const Int k = 1;
+  const Int lda = 3;
+  const Int inc = 1;
+  const auto a = random.uniform<T>(lda * n);
+  const auto x = random.uniform<T>(n);
+  auto y = random.uniform<T>(n);
+  standin::take_queries();
+  gbmv<T>("N", &n, &n, &k, &k, ptr(T{}), a.data(), &lda, x.data(), &inc, ptr(one<T>), y.data(), &inc);
+  EXPECT_EQ(standin::take_queries().mode, 0);
+  for (const char* trans : {"N", "T", "C"}) {
+    gbmv<T>(trans, &n, &n, &k, &k, ptr(one<T>), a.data(), &lda, x.data(), &inc, ptr(T{}), y.data(), &inc);
+    EXPECT_EQ(standin::take_queries().mode, (std::is_same_v<T, ComplexD> ? 1 : 0));
+  }
+}
+
 TYPED_TEST(GeneralBandProduct, IsExactOnIntegers) {
   using T = TypeParam;
   Random random;
@@ -1145,6 +1165,42 @@ TEST_F(ComplexTriangle, DiagonalSolveConjugatesForCAlone) {
   for (Index j = 16; j < 20; ++j) expected = quotient_by_divisions(expected, t.entry(j, j));
   standin::settings().reproducible = false;
   EXPECT_TRUE(same_bits(t.apply(tbsv<T>, {b[0]}, 0, 0, {'U', 'N', 'N'}), std::vector{expected}));
+}
+
+/// ctbsv's band solve asks the core for the mode, then compares trans with T and diag with N through it, and uplo
+/// with U once it transposes a band; so does its reproducible path. The loops that ctbsv and ctbmv keep ask nothing,
+/// nor does ctbmv's band kernel compare letters through the core.
+TEST_F(ComplexTriangle, AsksTheCoreWhatItsPartsAsk) {
+  struct Case {
+    std::remove_const_t<decltype(tbsv<T>)> routine;
+    Int n;
+    Int k;
+    Options o;
+    standin::Queries asked;
+  };
+  const Case cases[] = {
+      {tbsv<T>, 0, 3, {'U', 'T', 'N'}, {0, 0}},   {tbsv<T>, 20, 3, {'U', 'N', 'N'}, {1, 2}},
+      {tbsv<T>, 20, 3, {'L', 't', 'U'}, {1, 3}},  {tbsv<T>, 20, 3, {'u', 'C', 'N'}, {1, 3}},
+      {tbsv<T>, 20, 0, {'U', 'C', 'N'}, {1, 2}},  {tbsv<T>, 499, 3, {'L', 'T', 'N'}, {1, 3}},
+      {tbsv<T>, 500, 3, {'L', 'T', 'N'}, {0, 0}}, {tbsv<T>, 500, 3, {'L', 'n', 'N'}, {1, 2}},
+      {tbmv<T>, 20, 3, {'U', 'C', 'N'}, {1, 0}},  {tbmv<T>, 20, 3, {'L', 'N', 'N'}, {0, 0}},
+      {tbmv<T>, 500, 3, {'U', 'T', 'N'}, {0, 0}}, {tbmv<T>, 499, 3, {'U', 'T', 'N'}, {1, 0}},
+  };
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(describe(c.n, c.k, c.o.uplo, c.o.trans, c.o.diag));
+      const Int lda = c.k + 1;
+      const auto a = random.uniform<T>(std::max<Index>(1, lda * c.n));
+      auto x = random.uniform<T>(std::max<Int>(1, c.n));
+      const Int incx = 1;
+      standin::take_queries();
+      c.routine(&c.o.uplo, &c.o.trans, &c.o.diag, &c.n, &c.k, a.data(), &lda, x.data(), &incx);
+      EXPECT_EQ(standin::take_queries(), c.asked);
+    }
+  }
+  standin::settings().reproducible = false;
 }
 
 }  // namespace single_complex

@@ -58,6 +58,22 @@ TYPED_TEST(PackedProduct, ReadsNothingWithoutAlpha) {
   spmv<T>("U", ptr(0), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+/// sspmv and dspmv ask the core for the mode once a call has work; chpmv and zhpmv have one path and never ask.
+TYPED_TEST(PackedProduct, AsksForTheModeOnlyInReal) {
+  using T = TypeParam;
+  Random random;
+  const Int inc = 1;
+  const auto ap = random.uniform<T>(10);
+  const auto x = random.uniform<T>(4);
+  auto y = random.uniform<T>(4);
+  standin::take_queries();
+  for (const Int n : {0, 4}) spmv<T>("L", &n, ptr(T{}), ap.data(), x.data(), &inc, ptr(one<T>), y.data(), &inc);
+  EXPECT_EQ(standin::take_queries().mode, 0);
+  const Int n = 4;
+  spmv<T>("U", &n, ptr(one<T>), ap.data(), x.data(), &inc, ptr(T{}), y.data(), &inc);
+  EXPECT_EQ(standin::take_queries().mode, is_complex<T> ? 0 : 1);
+}
+
 TYPED_TEST(PackedProduct, SkipsNoZeroOfX) {
   using T = TypeParam;
   const Int n = 6;

@@ -121,6 +121,22 @@ TYPED_TEST(PackedTriangular, TouchesNothingWithoutElements) {
   EXPECT_TRUE(same_bits(x, std::vector<T>(3, one<T>)));
 }
 
+/// The triangular packed routines have one path, and never ask the core for the mode or compare letters through it.
+TYPED_TEST(PackedTriangular, AskTheCoreNothing) {
+  using T = TypeParam;
+  Random random;
+  const Int n = 4;
+  const Int inc = 1;
+  const auto ap = random.uniform<T>(10);
+  auto x = random.uniform<T>(n);
+  standin::take_queries();
+  for (const char* trans : {"N", "T", "C"}) {
+    tpmv<T>("U", trans, "N", &n, ap.data(), x.data(), &inc);
+    tpsv<T>("L", trans, "U", &n, ap.data(), x.data(), &inc);
+  }
+  EXPECT_EQ(standin::take_queries(), standin::Queries{});
+}
+
 /// The triangular product and solve term by term, in the orders of each type and kind of step.
 template <class T>
 struct TriangularModel {

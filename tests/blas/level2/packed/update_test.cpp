@@ -116,6 +116,27 @@ TYPED_TEST(PackedUpdate, TouchesNothingWithoutWork) {
   spr<T>("L", ptr(0), nullptr, nullptr, nullptr, nullptr);
   spr2<T>("L", ptr(0), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(same_bits(a, ap));
+  EXPECT_EQ(standin::take_queries().mode, 0);
+}
+
+/// Past the quick returns every update asks the core for the mode once, except sspr and zhpr, which never ask.
+TYPED_TEST(PackedUpdate, AsksForTheModeOnce) {
+  using T = TypeParam;
+  Random random;
+  const Int n = 4;
+  const Int inc = 1;
+  const auto x = random.uniform<T>(n);
+  auto ap = random.uniform<T>(10);
+  const bool spr_asks = !std::is_same_v<T, float> && !std::is_same_v<T, ComplexD>;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    standin::take_queries();
+    spr<T>("U", &n, ptr(RealOf<T>{2}), x.data(), &inc, ap.data());
+    EXPECT_EQ(standin::take_queries().mode, spr_asks ? 1 : 0);
+    spr2<T>("L", &n, ptr(one<T>), x.data(), &inc, x.data(), &inc, ap.data());
+    EXPECT_EQ(standin::take_queries().mode, 1);
+  }
+  standin::settings().reproducible = false;
 }
 
 }  // namespace
