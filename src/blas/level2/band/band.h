@@ -58,11 +58,14 @@ RYN_INLINE void in_pairs_down(Index begin, Index end, Pair&& pair, Single&& sing
   if (begin < end) single(begin);
 }
 
-/// y[i] := y[i] + t * c[i] for the rows [begin, end), in vectors if y is a pointer.
+/// y[i] := y[i] + t * c[i] for the rows [begin, end), in vectors if y is a pointer, whose stores are aligned.
 template <class T, class Y>
 RYN_INLINE void add_column(Index begin, Index end, T t, const T* c, Y y) {
   if constexpr (std::is_pointer_v<Y>) {
-    sweep<T, 2>(begin, end, [&](Index i, auto width) { store(y + i, load(y + i, width) + t * load(c + i, width)); });
+    sweep_aligned<2>(y + begin, std::max<Index>(0, end - begin), [&](Index r, auto width) {
+      const Index i = begin + r;
+      store(y + i, load(y + i, width) + t * load(c + i, width));
+    });
   } else {
     for (Index i = begin; i < end; ++i) y[i] = y[i] + t * c[i];
   }

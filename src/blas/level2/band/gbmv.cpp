@@ -50,7 +50,8 @@ RYN_FLATTEN void add_columns(const GeneralBand<T>& band, Index n, T alpha, X x, 
       const Index top = band.top(j + 1);
       const Index end = band.end(j);
       if (band.top(j) < top && band.top(j) < end) y[band.top(j)] += t0 * c0[band.top(j)];
-      sweep<T, 2>(top, end, [&](Index i, auto width) {
+      sweep_aligned<2>(y + top, std::max<Index>(0, end - top), [&](Index r, auto width) {
+        const Index i = top + r;
         store(y + i, (load(y + i, width) + t0 * load(c0 + i, width)) + t1 * load(c1 + i, width));
       });
       if (band.end(j + 1) > end) y[end] += t1 * c1[end];

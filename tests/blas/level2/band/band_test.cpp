@@ -616,6 +616,27 @@ TYPED_TEST(RealBand, TriangularLettersAndEdges) {
   EXPECT_TRUE(std::isinf(u.apply(tbsv<T>, y, 1)[9]));
 }
 
+/// The columns of a transposed band product in the order of its kernels. With unit steps: pair(j, other) for the full
+/// columns two at a time from the last (upper) or first (lower) one on, then single(j) for the one left over and for
+/// the short columns; otherwise single(j) for one column after the other in the same direction.
+template <class Single, class Pair>
+void in_product_order(Index n, Index k, bool upper, bool unit_steps, Single single, Pair pair) {
+  const Index u = n - k;
+  if (!unit_steps) {
+    for (Index step = 0; step < n; ++step) single(upper ? n - 1 - step : step);
+  } else if (upper) {
+    Index j = n - 1;
+    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
+    if (u > 0 && u % 2 != 0) single(k);
+    for (j = std::min(n, k) - 1; j >= 0; --j) single(j);
+  } else {
+    Index j = 0;
+    for (; j + 1 < u; j += 2) pair(j, j + 1);
+    if (u > 0 && u % 2 != 0) single(u - 1);
+    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
+  }
+}
+
 /// x after the product, in the order of the schedules: the transposed product by its sums, the plain one by the
 /// order in which the terms of the columns reach each element.
 template <class T>
@@ -674,20 +695,7 @@ std::vector<T> model_tbmv(const Triangle<T>& t, bool reproducible, bool unit, co
     x[other] = staged_sum(t.diagonal_term(other, input[other]), k, p, blocks<T>(1, four && !reproducible),
                           [&](Index r) { return product(first1 + r, other); });
   };
-  const Index u = n - k;
-  if (!unit) {
-    for (Index j = 0; j < n; ++j) single(upper ? n - 1 - j : j);
-  } else if (upper) {
-    Index j = n - 1;
-    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
-    if (u > 0 && u % 2 != 0) single(k);
-    for (j = std::min(n, k) - 1; j >= 0; --j) single(j);
-  } else {
-    Index j = 0;
-    for (; j + 1 < u; j += 2) pair(j, j + 1);
-    if (u > 0 && u % 2 != 0) single(u - 1);
-    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
-  }
+  in_product_order(n, k, upper, unit, single, pair);
   return x;
 }
 
@@ -1002,20 +1010,7 @@ std::vector<T> model_ctbmv(const Triangle<T>& t, bool reproducible, Int incx, co
     x[other] =
         staged_sum(diagonal(other, input[other]), k, p, fours, [&](Index r) { return product(first1 + r, other); });
   };
-  const Index u = n - k;
-  if (incx != 1) {
-    for (Index step = 0; step < n; ++step) single(upper ? n - 1 - step : step);
-  } else if (upper) {
-    Index j = n - 1;
-    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
-    if (u > 0 && u % 2 != 0) single(k);
-    for (j = std::min<Index>(n, k) - 1; j >= 0; --j) single(j);
-  } else {
-    Index j = 0;
-    for (; j + 1 < u; j += 2) pair(j, j + 1);
-    if (u > 0 && u % 2 != 0) single(u - 1);
-    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
-  }
+  in_product_order(n, k, upper, incx == 1, single, pair);
   return x;
 }
 
@@ -1355,20 +1350,7 @@ std::vector<T> model_ztbmv(const Triangle<T>& t, bool reproducible, Int incx, co
     x[other] =
         staged_sum(diagonal(other, input[other]), k, p, pairs, [&](Index r) { return product(first1 + r, other); });
   };
-  const Index u = n - k;
-  if (incx != 1) {
-    for (Index step = 0; step < n; ++step) single(upper ? n - 1 - step : step);
-  } else if (upper) {
-    Index j = n - 1;
-    for (; j - 1 >= k; j -= 2) pair(j, j - 1);
-    if (u > 0 && u % 2 != 0) single(k);
-    for (j = std::min<Index>(n, k) - 1; j >= 0; --j) single(j);
-  } else {
-    Index j = 0;
-    for (; j + 1 < u; j += 2) pair(j, j + 1);
-    if (u > 0 && u % 2 != 0) single(u - 1);
-    for (j = std::max<Index>(0, u); j < n; ++j) single(j);
-  }
+  in_product_order(n, k, upper, incx == 1, single, pair);
   return x;
 }
 
