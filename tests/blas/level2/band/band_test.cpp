@@ -921,6 +921,45 @@ TYPED_TEST(HermitianBand, ProductKeepsItsOrders) {
   });
 }
 
+/// Products and solves of small integers are exact in every option, step and mode, and undo each other; A lies
+/// `offset` elements into its storage.
+template <class T>
+void expect_exact_triangles(const std::vector<std::pair<Int, Int>>& shapes, std::size_t offset) {
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : shapes) {
+        const Triangle<T> t(random, o, n, k, offset, exact);
+        const auto x = random.small<T>(n);
+        const auto product = t.times(x);
+        for (const Int incx : {1, -1, 2}) {
+          SCOPED_TRACE(describe(reproducible, n, k, incx));
+          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
+          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
+        }
+      }
+    });
+  }
+}
+
+/// The complex products give the bits of model(t, reproducible, incx, x) at every offset and step.
+template <class T, class Model>
+void expect_product_orders(const std::vector<std::pair<Int, Int>>& shapes, Model model) {
+  Random random;
+  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
+    for_each_option([&](Options o) {
+      for (const auto& [n, k] : shapes) {
+        SCOPED_TRACE(describe(n, k));
+        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
+        const auto x = random.uniform<T>(n);
+        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
+                              spread(model(t, s.reproducible, s.incx, x), s.incx)));
+      }
+    });
+  });
+}
+
 // Single-complex triangular bands.
 
 namespace single_complex {
@@ -933,24 +972,7 @@ class ComplexTriangle : public ::testing::Test {};
 const std::vector<std::pair<Int, Int>> complex_shapes = {{1, 0},   {7, 0},   {9, 1},    {20, 40},  {45, 33},
                                                          {70, 21}, {64, 17}, {499, 12}, {500, 12}, {503, 0}};
 
-TEST_F(ComplexTriangle, ProductAndSolveAreExactOnIntegers) {
-  Random random;
-  for (const bool reproducible : {false, true}) {
-    standin::settings().reproducible = reproducible;
-    for_each_option([&](Options o) {
-      for (const auto& [n, k] : complex_shapes) {
-        const Triangle<T> t(random, o, n, k, 8, exact);
-        const auto x = random.small<T>(n);
-        const auto product = t.times(x);
-        for (const Int incx : {1, -1, 2}) {
-          SCOPED_TRACE(describe(reproducible, n, k, incx));
-          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
-          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
-        }
-      }
-    });
-  }
-}
+TEST_F(ComplexTriangle, ProductAndSolveAreExactOnIntegers) { expect_exact_triangles<T>(complex_shapes, 8); }
 
 /// The dot product of level 1 that a column loop of ctbmv or ctbsv calls.
 T level1_dot(bool conjugated, Index count, const T* column, const T* x, Int incx) {
@@ -1014,20 +1036,7 @@ std::vector<T> model_ctbmv(const Triangle<T>& t, bool reproducible, Int incx, co
   return x;
 }
 
-TEST_F(ComplexTriangle, ProductKeepsItsOrders) {
-  Random random;
-  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
-    for_each_option([&](Options o) {
-      for (const auto& [n, k] : complex_shapes) {
-        SCOPED_TRACE(describe(n, k));
-        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
-        const auto x = random.uniform<T>(n);
-        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
-                              spread(model_ctbmv(t, s.reproducible, s.incx, x), s.incx)));
-      }
-    });
-  });
-}
+TEST_F(ComplexTriangle, ProductKeepsItsOrders) { expect_product_orders<T>(complex_shapes, model_ctbmv); }
 
 /// The solve of op(A) in the orders of ctbsv.
 std::vector<T> model_ctbsv(const Triangle<T>& t, bool reproducible, Int incx, std::vector<T> x, const T* x_address) {
@@ -1211,24 +1220,7 @@ class DoubleComplexTriangle : public ::testing::Test {};
 const std::vector<std::pair<Int, Int>> shapes = {{1, 0},    {9, 1},    {20, 40}, {45, 33}, {70, 21},
                                                  {127, 12}, {128, 12}, {399, 9}, {400, 9}, {900, 5}};
 
-TEST_F(DoubleComplexTriangle, ProductAndSolveAreExactOnIntegers) {
-  Random random;
-  for (const bool reproducible : {false, true}) {
-    standin::settings().reproducible = reproducible;
-    for_each_option([&](Options o) {
-      for (const auto& [n, k] : shapes) {
-        const Triangle<T> t(random, o, n, k, 16, exact);
-        const auto x = random.small<T>(n);
-        const auto product = t.times(x);
-        for (const Int incx : {1, -1, 2}) {
-          SCOPED_TRACE(describe(reproducible, n, k, incx));
-          EXPECT_TRUE(same_values(t.apply(tbmv<T>, x, incx), spread(product, incx)));
-          EXPECT_TRUE(same_values(t.apply(tbsv<T>, product, incx), spread(x, incx)));
-        }
-      }
-    });
-  }
-}
+TEST_F(DoubleComplexTriangle, ProductAndSolveAreExactOnIntegers) { expect_exact_triangles<T>(shapes, 16); }
 
 /// The solve column by column, or, transposed, by the dot products of level 1, dividing in the 80-bit format.
 std::vector<T> model_ztbsv(const Triangle<T>& t, Int incx, std::vector<T> x) {
@@ -1354,20 +1346,7 @@ std::vector<T> model_ztbmv(const Triangle<T>& t, bool reproducible, Int incx, co
   return x;
 }
 
-TEST_F(DoubleComplexTriangle, ProductKeepsItsOrders) {
-  Random random;
-  for_each_setting<T>({{1, 1}, {-2, 1}}, [&](Setting s) {
-    for_each_option([&](Options o) {
-      for (const auto& [n, k] : shapes) {
-        SCOPED_TRACE(describe(n, k));
-        const Triangle<T> t(random, o, n, k, s.matrix_offset, !exact);
-        const auto x = random.uniform<T>(n);
-        EXPECT_TRUE(same_bits(t.apply(tbmv<T>, x, s.incx, s.vector_offset),
-                              spread(model_ztbmv(t, s.reproducible, s.incx, x), s.incx)));
-      }
-    });
-  });
-}
+TEST_F(DoubleComplexTriangle, ProductKeepsItsOrders) { expect_product_orders<T>(shapes, model_ztbmv); }
 
 }  // namespace double_complex
 
