@@ -715,6 +715,27 @@ TYPED_TEST(RealBand, TriangularProductKeepsItsOrders) {
   });
 }
 
+/// The columns of a transposed band solve in the order of its kernels. With unit steps: single(j) for the short
+/// columns from the first (upper) or last (lower) one on, then pair(f, s) for the full ones two at a time, f solved
+/// first, then single(j) for the one left over; otherwise single(j) for one column after the other in that direction.
+template <class Single, class Pair>
+void in_solve_order(Index n, Index k, bool upper, bool unit_steps, Single single, Pair pair) {
+  const Index edge = std::min(n, k);
+  if (!unit_steps) {
+    for (Index j = 0; j < n; ++j) single(upper ? j : n - 1 - j);
+  } else if (upper) {
+    for (Index j = 0; j < edge; ++j) single(j);
+    Index j = edge;
+    for (; j + 1 < n; j += 2) pair(j, j + 1);
+    if (j < n) single(j);
+  } else {
+    for (Index j = n - 1; j >= n - edge; --j) single(j);
+    Index j = n - edge - 1;
+    for (; j >= 1; j -= 2) pair(j, j - 1);
+    if (j == 0) single(0);
+  }
+}
+
 /// The solve of A^T, in the order of the schedules.
 template <class T>
 std::vector<T> model_tbsv(const Triangle<T>& t, bool reproducible, bool unit, std::vector<T> x, const T* x_address) {
@@ -755,20 +776,7 @@ std::vector<T> model_tbsv(const Triangle<T>& t, bool reproducible, bool unit, st
     if (k > 0) ts = ts - t.entry(f, s) * x[f];
     x[s] = t.divided(s, ts);
   };
-  const Index edge = std::min(n, k);
-  if (!unit) {
-    for (Index j = 0; j < n; ++j) single(upper ? j : n - 1 - j);
-  } else if (upper) {
-    for (Index j = 0; j < edge; ++j) single(j);
-    Index j = edge;
-    for (; j + 1 < n; j += 2) pair(j, j + 1);
-    if (j < n) single(j);
-  } else {
-    for (Index j = n - 1; j >= n - edge; --j) single(j);
-    Index j = n - edge - 1;
-    for (; j >= 1; j -= 2) pair(j, j - 1);
-    if (j == 0) single(0);
-  }
+  in_solve_order(n, k, upper, unit, single, pair);
   return x;
 }
 
@@ -1107,20 +1115,7 @@ std::vector<T> model_ctbsv(const Triangle<T>& t, bool reproducible, Int incx, st
     if (k > 0) ts = ts - product(f, s);
     x[s] = divided(s, ts);
   };
-  const Index edge = std::min<Index>(n, k);
-  if (incx != 1) {
-    for (Index j = 0; j < n; ++j) single(upper ? j : n - 1 - j);
-  } else if (upper) {
-    for (Index j = 0; j < edge; ++j) single(j);
-    Index j = edge;
-    for (; j + 1 < n; j += 2) pair(j, j + 1);
-    if (j < n) single(j);
-  } else {
-    for (Index j = n - 1; j >= n - edge; --j) single(j);
-    Index j = n - edge - 1;
-    for (; j >= 1; j -= 2) pair(j, j - 1);
-    if (j == 0) single(0);
-  }
+  in_solve_order(n, k, upper, incx == 1, single, pair);
   return x;
 }
 
