@@ -60,13 +60,16 @@ struct TriangularProduct {
     const Index n = band.n;
     const Index k = band.k;
     const auto single = [&](Index j) { add_single_column(j, x); };
-    if constexpr (!std::is_pointer_v<X> || (complex && !double_complex)) {
+    if constexpr (!std::is_pointer_v<X>) {
       add_columns_in_order(x);
     } else if (band.uplo == Uplo::upper) {
       in_pairs(
           0, std::min(n, k), [&](Index j) { upper_pair(j, x); }, single);
       in_pairs(
           k, n, [&](Index j) { upper_pair(j, x); }, single);
+    } else if constexpr (complex && !double_complex) {
+      // Single complex reaches here only by its own column loop for the lower product of A.
+      add_columns_in_order(x);
     } else {
       for (Index j = n - 1; j >= std::max<Index>(0, n - k); --j) single(j);
       in_pairs_down(
@@ -82,7 +85,9 @@ struct TriangularProduct {
     const T t0 = x[j];
     const T t1 = x[j + 1];
     if (j >= k && k > 0) x[j - k] = t0 * c0[j - k] + x[j - k];
-    sweep<T, 2>(std::max<Index>(0, j - k + 1), j, [&](Index i, auto width) {
+    const Index top = std::max<Index>(0, j - k + 1);
+    sweep_aligned<2>(x + top, std::max<Index>(0, j - top), [&](Index r, auto width) {
+      const Index i = top + r;
       store(x + i, (t0 * load(c0 + i, width) + load(x + i, width)) + t1 * load(c1 + i, width));
     });
     if (diag == Diag::non_unit) {
@@ -104,7 +109,8 @@ struct TriangularProduct {
       x[j] = t0 * c0[j];
       x[j + 1] = t1 * c1[j + 1];
     }
-    sweep<T, 2>(j + 2, j + k + 1, [&](Index i, auto width) {
+    sweep_aligned<2>(x + j + 2, std::max<Index>(0, k - 1), [&](Index r, auto width) {
+      const Index i = j + 2 + r;
       store(x + i, (t0 * load(c0 + i, width) + load(x + i, width)) + t1 * load(c1 + i, width));
     });
     if (k > 0) {

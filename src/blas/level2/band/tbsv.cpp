@@ -46,7 +46,10 @@ struct TriangularSolve {
   template <class X>
   RYN_INLINE static void eliminate(Index begin, Index end, T t, const T* c, X x) {
     if constexpr (std::is_pointer_v<X>) {
-      sweep<T, 2>(begin, end, [&](Index i, auto width) { store(x + i, load(x + i, width) - t * load(c + i, width)); });
+      sweep_aligned<2>(x + begin, std::max<Index>(0, end - begin), [&](Index r, auto width) {
+        const Index i = begin + r;
+        store(x + i, load(x + i, width) - t * load(c + i, width));
+      });
     } else {
       for (Index i = begin; i < end; ++i) x[i] = x[i] - t * c[i];
     }
@@ -89,7 +92,8 @@ struct TriangularSolve {
     const bool upper = band.uplo == Uplo::upper;
     const Index begin = upper ? std::max<Index>(0, f - k) : f + 2;
     const Index end = upper ? f - 1 : std::min(band.n, f + k + 1);
-    sweep<T, 2>(begin, end, [&](Index i, auto width) {
+    sweep_aligned<2>(x + begin, std::max<Index>(0, end - begin), [&](Index r, auto width) {
+      const Index i = begin + r;
       store(x + i, (load(x + i, width) - tf * load(cf + i, width)) - ts * load(cs + i, width));
     });
     const Index only_s = upper ? s - k : s + k;
