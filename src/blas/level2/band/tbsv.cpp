@@ -283,6 +283,10 @@ void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, 
         triangle = ryn_serv_lsame(uplo, "U", 1, 1) != 0 ? Uplo::upper : Uplo::lower;
       }
     }
+  } else if constexpr (std::is_same_v<T, ComplexD>) {
+    // The solve of a lower band without transposition, on both paths, compares diag with N through the core.
+    if (triangle == Uplo::lower && op == Op::none && n < lower_solve_order)
+      d = ryn_serv_lsame(diag, "N", 1, 1) != 0 ? Diag::non_unit : Diag::unit;
   }
   if constexpr (is_complex<T>) {
     if (op == Op::conj_transpose) return tbsv<T, true>(layout, triangle, op, d, n, k, a, lda, x, incx);

@@ -1217,6 +1217,37 @@ const std::vector<std::pair<Int, Int>> shapes = {{1, 0},    {9, 1},    {20, 40},
 
 TEST_F(DoubleComplexTriangle, ProductAndSolveAreExactOnIntegers) { expect_exact_triangles<T>(shapes, 16); }
 
+/// ztbsv compares diag with N through the core only where it solves a lower band without transposition below order
+/// 400, on either path, which is also the only solve that asks for the mode.
+TEST_F(DoubleComplexTriangle, SolveAsksTheCoreOnlyBelowItsOrder) {
+  struct Case {
+    Int n;
+    Options o;
+    standin::Queries asked;
+  };
+  const Case cases[] = {{20, {'L', 'N', 'N'}, {1, 1}},
+                        {399, {'l', 'n', 'U'}, {1, 1}},
+                        {400, {'L', 'N', 'N'}, {0, 0}},
+                        {20, {'U', 'N', 'N'}, {0, 0}},
+                        {20, {'L', 'T', 'N'}, {0, 0}}};
+  Random random;
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    for (const auto& [n, o, asked] : cases) {
+      SCOPED_TRACE(describe(reproducible, n, o.uplo, o.trans, o.diag));
+      const Int k = 3;
+      const Int lda = k + 1;
+      const Int incx = 1;
+      const auto a = random.uniform<T>(lda * n);
+      auto x = random.uniform<T>(n);
+      standin::take_queries();
+      tbsv<T>(&o.uplo, &o.trans, &o.diag, &n, &k, a.data(), &lda, x.data(), &incx);
+      EXPECT_EQ(standin::take_queries(), asked);
+    }
+  }
+  standin::settings().reproducible = false;
+}
+
 /// The solve column by column, or, transposed, by the dot products of level 1, dividing in the 80-bit format.
 std::vector<T> model_ztbsv(const Triangle<T>& t, Int incx, std::vector<T> x) {
   const Index n = t.n;
