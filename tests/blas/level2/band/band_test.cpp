@@ -882,6 +882,26 @@ TYPED_TEST(HermitianBand, ReturnsEarlyAndReadsOnlyUAsUpper) {
   EXPECT_TRUE(same_values(apply_hbmv(band, T{}, x, 1, T{}, y, 1), std::vector<T>(30)));
 }
 
+/// hbmv asks for the mode once it has work, and compares uplo with U through the core only when alpha is not zero.
+TYPED_TEST(HermitianBand, AsksTheCoreForTheModeAndTheTriangle) {
+  using T = TypeParam;
+  Random random;
+  const Band<T> band = hermitian<T>(random, 'U', 30, 5, 0, exact);
+  const auto x = random.small<T>(30);
+  const auto y = random.small<T>(30);
+  for (const bool reproducible : {false, true}) {
+    standin::settings().reproducible = reproducible;
+    standin::take_queries();
+    apply_hbmv(band, T{}, x, 1, one<T>, y, 1);
+    EXPECT_EQ(standin::take_queries(), standin::Queries{});
+    apply_hbmv(band, T{}, x, 1, T{}, y, 1);
+    EXPECT_EQ(standin::take_queries(), (standin::Queries{1, 0}));
+    apply_hbmv(band, one<T>, x, -1, one<T>, y, 2);
+    EXPECT_EQ(standin::take_queries(), (standin::Queries{1, 1}));
+  }
+  standin::settings().reproducible = false;
+}
+
 /// y := alpha * A * x + y, summed as either path does.
 template <class T>
 std::vector<T> model_hbmv(const Band<T>& band, Setting s, T alpha, const std::vector<T>& x, std::vector<T> y,
