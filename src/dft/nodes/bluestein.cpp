@@ -150,8 +150,9 @@ template <class R>
 Int build_plan(BluesteinPlan<R>& plan, const Descriptor& d, std::string_view child_tag) {
   using T = Complex<R>;
   const Int n = d.norm_dims[0].length;
+  // The chirp block and its byte count must fit in 32 bits.
   const std::uint64_t padded = std::bit_ceil(2 * std::uint64_t{as_unsigned(n)});
-  if (2 * padded * sizeof(T) > std::numeric_limits<Int>::max()) return status_no_memory;
+  if (2 * padded * sizeof(T) > std::numeric_limits<std::uint32_t>::max()) return status_no_memory;
   const Int m = plan.padded_length = static_cast<Int>(padded);
 
   const ChildLayout layout{.tag = child_tag, .length = m, .thread_limit = d.threads_used};

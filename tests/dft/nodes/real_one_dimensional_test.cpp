@@ -1,5 +1,6 @@
 // The real nodes of one dimension.
 #include <cmath>
+#include <limits>
 
 #include "common/vec.h"
 #include "dft/nodes/real_problem.h"
@@ -158,9 +159,18 @@ TYPED_TEST(RealOneDimensionalNodes, ConcurrentBluesteinEndsTheList) {
   EXPECT_FALSE(takes<R>(node, {{8}}));
   EXPECT_FALSE(takes<R>(node, {{6}}, store_as_reals));
 
-  const RealProblem<R> too_long({{(1 << (is_single<R> ? 26 : 25)) + 1}}, Direction::forward);
-  too_long->backend_list = list;
-  EXPECT_EQ(commit(*too_long), status_no_memory);
+  // The longest lengths whose chirp block has a byte count of 32 bits go on to the child, which is refused memory.
+  const Int longest = 1 << (is_single<R> ? 26 : 25);
+  for (const Int n : {longest - 1, longest + 1}) {
+    const RealProblem<R> problem({{n}}, Direction::forward);
+    problem->backend_list = list;
+    standin::take_requests();
+    standin::refuse_allocations(1, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(commit(*problem), status_no_memory);
+    EXPECT_EQ(standin::take_requests().size() > 1, n < longest) << n;
+    EXPECT_EQ(problem->plan, nullptr);
+    standin::stop_refusing();
+  }
 }
 
 TYPED_TEST(RealOneDimensionalNodes, RefusedAllocationsLeaveNothingBehind) {
