@@ -14,6 +14,7 @@ struct DftSettings {
   bool rules_enabled = true;  ///< Let the library hold small transforms to fewer threads.
   bool force_one_thread = false;
   bool shares_in_turn = false;  ///< Run the shares of a legacy transform one after the other, on the caller's thread.
+  bool declines_four_step_children = false;  ///< Leave the children of the four-step method to later nodes.
   Int verbose = 0;
 };
 

@@ -61,6 +61,8 @@ Int commit_node(Descriptor& d, Int (*core)(Descriptor*)) {
   const bool split = d.forward_domain == Domain::complex && d.complex_storage == Storage::real_real;
   if (d.norm_rank > (split ? 1 : highest_rank) || d.norm_batch.record_count > 1 || is_for_bluestein(d))
     return status_declined;
+  if ((d.flags & flag_four_step_child) != 0 && standin::dft_settings().declines_four_step_children)
+    return status_declined;
   return standin::commit_chain(d, core);
 }
 

@@ -144,6 +144,22 @@ TYPED_TEST(FourStep, Refusals) {
   });
 }
 
+TYPED_TEST(FourStep, AChildWithoutRecordRoutinesFailsTheSetUp) {
+  using C = TypeParam;
+  // Where the core's node declines a child, a later node takes it and leaves unset the record routines that the method
+  // calls.
+  const auto d = create_descriptor<C>({35});
+  d->first_length = 35;
+  standin::dft_settings().declines_four_step_children = true;
+  const Int status = this->set_up(d.get(), d.get());
+  standin::dft_settings().declines_four_step_children = false;
+  EXPECT_EQ(status, status_failed);
+  ASSERT_NE(d->cleanup_armed, nullptr) << "the record stays until the release";
+  EXPECT_EQ(data_of(d).child1->*this->forward_routine, nullptr);
+  d->release(d.get());
+  EXPECT_EQ(d->cleanup_armed, nullptr);
+}
+
 TYPED_TEST(FourStep, ConcurrentCallsShareOneRecord) {
   using C = TypeParam;
   const auto d = this->committed(1000, Placement::not_in_place, false);
