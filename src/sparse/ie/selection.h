@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "common/vec_math.h"
@@ -70,10 +71,20 @@ class SelectedRow {
  private:
   template <int N>
   RYN_INLINE Vec<T, N> left_out(const Int* columns) const {
-    if constexpr (Vec<T, N>::bytes == 32) {
+    using Words [[gnu::vector_size(16)]] = std::uint32_t;
+    if constexpr (Vec<T, N>::bytes == 32 && N == 4) {
+      // Four columns in one load, each word then doubled to the eight bytes of its lane.
+      Words stored;
+      std::memcpy(&stored, columns, sizeof stored);
+      const auto far = (stored - first_) > span_;
+      return {typename Vec<T, N>::Register(__builtin_shufflevector(far, far, 0, 0, 1, 1, 2, 2, 3, 3))};
+    } else if constexpr (Vec<T, N>::bytes == 32) {
       return join(left_out<N / 2>(columns), left_out<N / 2>(columns + N / 2));
+    } else if constexpr (sizeof(T) == 4) {
+      Words stored;
+      std::memcpy(&stored, columns, sizeof stored);
+      return {typename Vec<T, N>::Register((stored - first_) > span_)};
     } else {
-      using Words [[gnu::vector_size(16)]] = std::uint32_t;
       const auto column = [=](int word) { return static_cast<std::uint32_t>(columns[word * 4 / sizeof(T) % N]); };
       const Words distances = Words{column(0), column(1), column(2), column(3)} - first_;
       return {typename Vec<T, N>::Register(distances > span_)};
