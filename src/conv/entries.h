@@ -20,38 +20,23 @@
 
 namespace ryn::conv {
 
-// The FFT method in one dimension, through the linear convolution of the signal-processing layer.
-Int conv_fft_1d_correlate_d(RYN_CONV_1D_PARAMETERS(double));
-Int conv_fft_1d_convolve_d(RYN_CONV_1D_PARAMETERS(double));
-Int conv_fft_1d_correlate_sd(RYN_CONV_1D_PARAMETERS(float));
-Int conv_fft_1d_convolve_sd(RYN_CONV_1D_PARAMETERS(float));
-Int conv_fft_1d_correlate_s(RYN_CONV_1D_PARAMETERS(float));
-Int conv_fft_1d_convolve_s(RYN_CONV_1D_PARAMETERS(float));
-Int conv_fft_1d_correlate_z(RYN_CONV_1D_PARAMETERS(ComplexD));
-Int conv_fft_1d_convolve_z(RYN_CONV_1D_PARAMETERS(ComplexD));
-Int conv_fft_1d_correlate_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_fft_1d_convolve_cz(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_fft_1d_correlate_c(RYN_CONV_1D_PARAMETERS(ComplexF));
-Int conv_fft_1d_convolve_c(RYN_CONV_1D_PARAMETERS(ComplexF));
+// Every entry is one template for each rank class, method and job over the element type T of x, y and z and the type
+// S in which products are summed: d <double, double>, sd <float, double>, s <float, float>, z <ComplexD, ComplexD>,
+// cz <ComplexF, ComplexD> and c <ComplexF, ComplexF>.
 
-// The FFT method in two to seven dimensions, through the core's descriptors.
-Int conv_fft_nd_correlate_d(RYN_CONV_ND_PARAMETERS(double));
-Int conv_fft_nd_convolve_d(RYN_CONV_ND_PARAMETERS(double));
-Int conv_fft_nd_correlate_sd(RYN_CONV_ND_PARAMETERS(float));
-Int conv_fft_nd_convolve_sd(RYN_CONV_ND_PARAMETERS(float));
-Int conv_fft_nd_correlate_s(RYN_CONV_ND_PARAMETERS(float));
-Int conv_fft_nd_convolve_s(RYN_CONV_ND_PARAMETERS(float));
-Int conv_fft_nd_correlate_z(RYN_CONV_ND_PARAMETERS(ComplexD));
-Int conv_fft_nd_convolve_z(RYN_CONV_ND_PARAMETERS(ComplexD));
-Int conv_fft_nd_correlate_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_fft_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_fft_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF));
-Int conv_fft_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF));
+/// The FFT method in one dimension, through the linear convolution of the signal-processing layer.
+template <class T, class S>
+Int conv_fft_1d_correlate(RYN_CONV_1D_PARAMETERS(T));
+template <class T, class S>
+Int conv_fft_1d_convolve(RYN_CONV_1D_PARAMETERS(T));
 
-// The direct method, one template for each rank class and job over the element type T and the type S in which
-// products are summed: d <double, double>, sd <float, double>, s <float, float>, z <ComplexD, ComplexD>,
-// cz <ComplexF, ComplexD> and c <ComplexF, ComplexF>. A convolution is summed as a correlation with the operand of
-// fewer elements reversed.
+/// The FFT method in one to seven dimensions, through the core's descriptors.
+template <class T, class S>
+Int conv_fft_nd_correlate(RYN_CONV_ND_PARAMETERS(T));
+template <class T, class S>
+Int conv_fft_nd_convolve(RYN_CONV_ND_PARAMETERS(T));
+
+// The direct method. A convolution is summed as a correlation with the operand of fewer elements reversed.
 
 /// The correlation of one dimension: z[k] = sum over i of x[i] y[i + start + k decimation].
 template <class T, class S>
@@ -72,5 +57,14 @@ Int conv_direct_nd_correlate(RYN_CONV_ND_PARAMETERS(T));
 /// z(k) = sum over j of x(j) y(start + k decimation - j), per dimension, for ranks 2 to 7.
 template <class T, class S>
 Int conv_direct_nd_convolve(RYN_CONV_ND_PARAMETERS(T));
+
+/// Instantiates `ENTRY(T, S)` for the six precision pairs.
+#define RYN_CONV_FOR_EACH_PAIR(ENTRY) \
+  ENTRY(double, double)               \
+  ENTRY(float, double)                \
+  ENTRY(float, float)                 \
+  ENTRY(ComplexD, ComplexD)           \
+  ENTRY(ComplexF, ComplexD)           \
+  ENTRY(ComplexF, ComplexF)
 
 }  // namespace ryn::conv

@@ -3,6 +3,7 @@
 // Nothing of the problem is tested here; the entry called tests it all. The defaults live only for the call.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "conv/entries.h"
 #include "conv/task.h"
@@ -12,9 +13,6 @@ namespace ryn::conv {
 namespace {
 
 using Entries = std::array<Int, conv_highest_rank>;
-
-/// The precision pairs: the data's element, and the arithmetic.
-enum class Pair { d, sd, s, z, cz, c };
 
 /// What the entry receives besides the task's shapes.
 struct Operands {
@@ -47,138 +45,57 @@ const Int* default_start(const ConvTask& task, Entries& room) {
   return room.data();
 }
 
-Pair pair_of(const ConvTask& task) {
-  const bool complex = task.domain == conv_domain_complex;
-  if (task.data_precision != conv_precision_single) return complex ? Pair::z : Pair::d;
-  if (task.internal_precision == conv_precision_single) return complex ? Pair::c : Pair::s;
-  return complex ? Pair::cz : Pair::sd;
-}
-
-template <class Entry>
-struct Entries4 {
-  Entry fft_correlate;
-  Entry fft_convolve;
-  Entry direct_correlate;
-  Entry direct_convolve;
-
-  Entry pick(bool direct, Job job) const {
-    if (direct) return job == Job::correlate ? direct_correlate : direct_convolve;
-    return job == Job::correlate ? fft_correlate : fft_convolve;
-  }
-};
-
 template <class T>
-using Entry1d = Int (*)(RYN_CONV_1D_PARAMETERS(T));
-
-template <class T>
-using EntryNd = Int (*)(RYN_CONV_ND_PARAMETERS(T));
-
-template <class T>
-Int run(Entry1d<T> entry, const ConvTask& task, const Operands& o) {
+Int run(Int (*entry)(RYN_CONV_1D_PARAMETERS(T)), const ConvTask& task, const Operands& o) {
   return entry(static_cast<const T*>(o.x), o.xstride[0], static_cast<const T*>(o.y), o.ystride[0], static_cast<T*>(o.z),
                o.zstride[0], task.xshape[0], task.yshape[0], o.start[0], task.zshape[0], o.decimation[0]);
 }
 
 template <class T>
-Int run(EntryNd<T> entry, const ConvTask& task, const Operands& o) {
+Int run(Int (*entry)(RYN_CONV_ND_PARAMETERS(T)), const ConvTask& task, const Operands& o) {
   return entry(task.rank, static_cast<const T*>(o.x), task.xshape, o.xstride, static_cast<const T*>(o.y), task.yshape,
                o.ystride, static_cast<T*>(o.z), task.zshape, o.zstride, o.start, o.decimation);
 }
 
-/// The direct single-precision entries without decimation serve the tasks that have none.
-Int run_direct_single_1d(const ConvTask& task, Job job, const Operands& o) {
-  if (task.decimation != nullptr) {
-    return run<float>(
-        job == Job::correlate ? conv_direct_1d_correlate<float, float> : conv_direct_1d_convolve<float, float>, task,
-        o);
-  }
+/// The direct single-precision real entries without decimation serve the tasks that have none.
+Int run_nodecimation_s(const ConvTask& task, Job job, const Operands& o) {
   const auto entry =
       job == Job::correlate ? conv_direct_1d_correlate_nodecimation_s : conv_direct_1d_convolve_nodecimation_s;
   return entry(static_cast<const float*>(o.x), o.xstride[0], static_cast<const float*>(o.y), o.ystride[0],
                static_cast<float*>(o.z), o.zstride[0], task.xshape[0], task.yshape[0], o.start[0], task.zshape[0]);
 }
 
-Int dispatch_1d(const ConvTask& task, Pair pair, bool direct, Job job, const Operands& o) {
-  switch (pair) {
-    case Pair::d:
-      if (task.internal_precision == conv_precision_single) return conv_status_bad_precision_mix;
-      return run(
-          Entries4<Entry1d<double>>{conv_fft_1d_correlate_d, conv_fft_1d_convolve_d,
-                                    conv_direct_1d_correlate<double, double>, conv_direct_1d_convolve<double, double>}
-              .pick(direct, job),
-          task, o);
-    case Pair::sd:
-      return run(
-          Entries4<Entry1d<float>>{conv_fft_1d_correlate_sd, conv_fft_1d_convolve_sd,
-                                   conv_direct_1d_correlate<float, double>, conv_direct_1d_convolve<float, double>}
-              .pick(direct, job),
-          task, o);
-    case Pair::s:
-      if (direct) return run_direct_single_1d(task, job, o);
-      return run<float>(job == Job::correlate ? conv_fft_1d_correlate_s : conv_fft_1d_convolve_s, task, o);
-    case Pair::z:
-      if (task.internal_precision == conv_precision_single) return conv_status_bad_precision_mix;
-      return run(Entries4<Entry1d<ComplexD>>{conv_fft_1d_correlate_z, conv_fft_1d_convolve_z,
-                                             conv_direct_1d_correlate<ComplexD, ComplexD>,
-                                             conv_direct_1d_convolve<ComplexD, ComplexD>}
-                     .pick(direct, job),
-                 task, o);
-    case Pair::cz:
-      return run(Entries4<Entry1d<ComplexF>>{conv_fft_1d_correlate_cz, conv_fft_1d_convolve_cz,
-                                             conv_direct_1d_correlate<ComplexF, ComplexD>,
-                                             conv_direct_1d_convolve<ComplexF, ComplexD>}
-                     .pick(direct, job),
-                 task, o);
-    case Pair::c: break;
+/// Calls the entry of the precision pair <T, S> that the path, the method and the job choose.
+template <class T, class S>
+Int dispatch(const ConvTask& task, bool direct, Job job, const Operands& o) {
+  const bool correlate = job == Job::correlate;
+  if (task.rank != 1) {
+    if (direct) return run<T>(correlate ? conv_direct_nd_correlate<T, S> : conv_direct_nd_convolve<T, S>, task, o);
+    return run<T>(correlate ? conv_fft_nd_correlate<T, S> : conv_fft_nd_convolve<T, S>, task, o);
   }
-  return run(Entries4<Entry1d<ComplexF>>{conv_fft_1d_correlate_c, conv_fft_1d_convolve_c,
-                                         conv_direct_1d_correlate<ComplexF, ComplexF>,
-                                         conv_direct_1d_convolve<ComplexF, ComplexF>}
-                 .pick(direct, job),
-             task, o);
+  if constexpr (std::is_same_v<T, float> && std::is_same_v<S, float>) {
+    if (direct && task.decimation == nullptr) return run_nodecimation_s(task, job, o);
+  }
+  if (direct) return run<T>(correlate ? conv_direct_1d_correlate<T, S> : conv_direct_1d_convolve<T, S>, task, o);
+  return run<T>(correlate ? conv_fft_1d_correlate<T, S> : conv_fft_1d_convolve<T, S>, task, o);
 }
 
-Int dispatch_nd(const ConvTask& task, Pair pair, bool direct, Job job, const Operands& o) {
-  switch (pair) {
-    case Pair::d:
-      return run(
-          Entries4<EntryNd<double>>{conv_fft_nd_correlate_d, conv_fft_nd_convolve_d,
-                                    conv_direct_nd_correlate<double, double>, conv_direct_nd_convolve<double, double>}
-              .pick(direct, job),
-          task, o);
-    case Pair::sd:
-      return run(
-          Entries4<EntryNd<float>>{conv_fft_nd_correlate_sd, conv_fft_nd_convolve_sd,
-                                   conv_direct_nd_correlate<float, double>, conv_direct_nd_convolve<float, double>}
-              .pick(direct, job),
-          task, o);
-    case Pair::s:
-      return run(Entries4<EntryNd<float>>{conv_fft_nd_correlate_s, conv_fft_nd_convolve_s,
-                                          conv_direct_nd_correlate<float, float>, conv_direct_nd_convolve<float, float>}
-                     .pick(direct, job),
-                 task, o);
-    case Pair::z:
-      return run(Entries4<EntryNd<ComplexD>>{conv_fft_nd_correlate_z, conv_fft_nd_convolve_z,
-                                             conv_direct_nd_correlate<ComplexD, ComplexD>,
-                                             conv_direct_nd_convolve<ComplexD, ComplexD>}
-                     .pick(direct, job),
-                 task, o);
-    case Pair::cz:
-      return run(Entries4<EntryNd<ComplexF>>{conv_fft_nd_correlate_cz, conv_fft_nd_convolve_cz,
-                                             conv_direct_nd_correlate<ComplexF, ComplexD>,
-                                             conv_direct_nd_convolve<ComplexF, ComplexD>}
-                     .pick(direct, job),
-                 task, o);
-    case Pair::c: break;
+/// Chooses the precision pair. Double data computed in single is refused in one dimension only; in more the internal
+/// precision of double data is not consulted.
+Int dispatch(const ConvTask& task, bool direct, Job job, const Operands& o) {
+  const bool complex = task.domain == conv_domain_complex;
+  if (task.data_precision != conv_precision_single) {
+    if (task.rank == 1 && task.internal_precision == conv_precision_single) return conv_status_bad_precision_mix;
+    return complex ? dispatch<ComplexD, ComplexD>(task, direct, job, o)
+                   : dispatch<double, double>(task, direct, job, o);
   }
-  return run(Entries4<EntryNd<ComplexF>>{conv_fft_nd_correlate_c, conv_fft_nd_convolve_c,
-                                         conv_direct_nd_correlate<ComplexF, ComplexF>,
-                                         conv_direct_nd_convolve<ComplexF, ComplexF>}
-                 .pick(direct, job),
-             task, o);
+  if (task.internal_precision == conv_precision_single) {
+    return complex ? dispatch<ComplexF, ComplexF>(task, direct, job, o) : dispatch<float, float>(task, direct, job, o);
+  }
+  return complex ? dispatch<ComplexF, ComplexD>(task, direct, job, o) : dispatch<float, double>(task, direct, job, o);
 }
 
-/// Fills the defaults and calls the entry. Double data computed in single is refused in one dimension only.
+/// Fills the defaults and calls the entry.
 Int execute(const ConvTask& task, const void* x, const Int* xstride, const void* y, const Int* ystride, void* z,
             const Int* zstride) {
   Entries x_room;
@@ -199,8 +116,7 @@ Int execute(const ConvTask& task, const void* x, const Int* xstride, const void*
   };
   const bool direct = task.method == conv_method_direct;
   const Job job = task.job == conv_job_convolution ? Job::convolve : Job::correlate;
-  return task.rank == 1 ? dispatch_1d(task, pair_of(task), direct, job, o)
-                        : dispatch_nd(task, pair_of(task), direct, job, o);
+  return dispatch(task, direct, job, o);
 }
 
 }  // namespace

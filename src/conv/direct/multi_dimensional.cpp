@@ -445,17 +445,10 @@ Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* 
                                             zshape, zstride, lowered.data(), decimation);
 }
 
-#define RYN_CONV_DIRECT_ND(T, S)                                                                                       \
-  template Int conv_direct_nd_correlate<T, S>(Int, const T*, const Int*, const Int*, const T*, const Int*, const Int*, \
-                                              T*, const Int*, const Int*, const Int*, const Int*);                     \
-  template Int conv_direct_nd_convolve<T, S>(Int, const T*, const Int*, const Int*, const T*, const Int*, const Int*,  \
-                                             T*, const Int*, const Int*, const Int*, const Int*);
-RYN_CONV_DIRECT_ND(double, double)
-RYN_CONV_DIRECT_ND(float, double)
-RYN_CONV_DIRECT_ND(float, float)
-RYN_CONV_DIRECT_ND(ComplexD, ComplexD)
-RYN_CONV_DIRECT_ND(ComplexF, ComplexD)
-RYN_CONV_DIRECT_ND(ComplexF, ComplexF)
+#define RYN_CONV_DIRECT_ND(T, S)                                          \
+  template Int conv_direct_nd_correlate<T, S>(RYN_CONV_ND_PARAMETERS(T)); \
+  template Int conv_direct_nd_convolve<T, S>(RYN_CONV_ND_PARAMETERS(T));
+RYN_CONV_FOR_EACH_PAIR(RYN_CONV_DIRECT_ND)
 #undef RYN_CONV_DIRECT_ND
 
 }  // namespace ryn::conv

@@ -291,15 +291,10 @@ Int conv_direct_1d_convolve_nodecimation_s(const float* x, Int xstride, const fl
   return direct::convolve<float, float>(x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, 1);
 }
 
-#define RYN_CONV_DIRECT_1D(T, S)                                                                               \
-  template Int conv_direct_1d_correlate<T, S>(const T*, Int, const T*, Int, T*, Int, Int, Int, Int, Int, Int); \
-  template Int conv_direct_1d_convolve<T, S>(const T*, Int, const T*, Int, T*, Int, Int, Int, Int, Int, Int);
-RYN_CONV_DIRECT_1D(double, double)
-RYN_CONV_DIRECT_1D(float, double)
-RYN_CONV_DIRECT_1D(float, float)
-RYN_CONV_DIRECT_1D(ComplexD, ComplexD)
-RYN_CONV_DIRECT_1D(ComplexF, ComplexD)
-RYN_CONV_DIRECT_1D(ComplexF, ComplexF)
+#define RYN_CONV_DIRECT_1D(T, S)                                          \
+  template Int conv_direct_1d_correlate<T, S>(RYN_CONV_1D_PARAMETERS(T)); \
+  template Int conv_direct_1d_convolve<T, S>(RYN_CONV_1D_PARAMETERS(T));
+RYN_CONV_FOR_EACH_PAIR(RYN_CONV_DIRECT_1D)
 #undef RYN_CONV_DIRECT_1D
 
 }  // namespace ryn::conv

@@ -19,16 +19,23 @@
 
 namespace ryn::conv::direct {
 
-/// The element of type T as a value of the sum type S: widened exactly, or as it is.
+/// A value of one type as another: an element widened exactly to the sum type, or a sum rounded once to the element
+/// type, both parts of a complex one.
+template <class To, class From>
+RYN_INLINE To converted(From value) {
+  if constexpr (std::is_same_v<To, From>) {
+    return value;
+  } else if constexpr (is_complex<From>) {
+    return {RealOf<To>(value.re), RealOf<To>(value.im)};
+  } else {
+    return To(value);
+  }
+}
+
+/// The element of type T as a value of the sum type S.
 template <class S, class T>
 RYN_INLINE S widened(T value) {
-  if constexpr (std::is_same_v<S, T>) {
-    return value;
-  } else if constexpr (is_complex<T>) {
-    return {RealOf<S>(value.re), RealOf<S>(value.im)};
-  } else {
-    return S(value);
-  }
+  return converted<S>(value);
 }
 
 template <class S, class T, int N>
@@ -42,16 +49,10 @@ RYN_INLINE Vec<S, N> widened(Vec<T, N> v) {
   }
 }
 
-/// A sum rounded once to the element type, both parts of a complex one.
+/// A sum rounded once to the element type.
 template <class T, class S>
 RYN_INLINE T rounded(S sum) {
-  if constexpr (std::is_same_v<S, T>) {
-    return sum;
-  } else if constexpr (is_complex<T>) {
-    return {RealOf<T>(sum.re), RealOf<T>(sum.im)};
-  } else {
-    return T(sum);
-  }
+  return converted<T>(sum);
 }
 
 /// Elements of T from `p`, `stride` apart, read as values of S. With `Unit` the stride is 1 whatever it says, and

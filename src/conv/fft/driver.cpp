@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/scalar.h"
 #include "common/scratch.h"
 #include "conv/entries.h"
 #include "conv/fft/block.h"
@@ -63,43 +64,22 @@ Int conv_fft_nd_driver(Job job, RYN_CONV_ND_PARAMETERS(T)) {
 
 }  // namespace
 
-#define RYN_CONV_ND_ARGUMENTS rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start, decimation
+template <class T, class S>
+Int conv_fft_nd_correlate(RYN_CONV_ND_PARAMETERS(T)) {
+  return conv_fft_nd_driver<T, RealOf<S>>(Job::correlate, rank, x, xshape, xstride, y, yshape, ystride, z, zshape,
+                                          zstride, start, decimation);
+}
 
-Int conv_fft_nd_correlate_d(RYN_CONV_ND_PARAMETERS(double)) {
-  return conv_fft_nd_driver<double, double>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
+template <class T, class S>
+Int conv_fft_nd_convolve(RYN_CONV_ND_PARAMETERS(T)) {
+  return conv_fft_nd_driver<T, RealOf<S>>(Job::convolve, rank, x, xshape, xstride, y, yshape, ystride, z, zshape,
+                                          zstride, start, decimation);
 }
-Int conv_fft_nd_convolve_d(RYN_CONV_ND_PARAMETERS(double)) {
-  return conv_fft_nd_driver<double, double>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_correlate_sd(RYN_CONV_ND_PARAMETERS(float)) {
-  return conv_fft_nd_driver<float, double>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_convolve_sd(RYN_CONV_ND_PARAMETERS(float)) {
-  return conv_fft_nd_driver<float, double>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_correlate_s(RYN_CONV_ND_PARAMETERS(float)) {
-  return conv_fft_nd_driver<float, float>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_convolve_s(RYN_CONV_ND_PARAMETERS(float)) {
-  return conv_fft_nd_driver<float, float>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_correlate_z(RYN_CONV_ND_PARAMETERS(ComplexD)) {
-  return conv_fft_nd_driver<ComplexD, double>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_convolve_z(RYN_CONV_ND_PARAMETERS(ComplexD)) {
-  return conv_fft_nd_driver<ComplexD, double>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_correlate_cz(RYN_CONV_ND_PARAMETERS(ComplexF)) {
-  return conv_fft_nd_driver<ComplexF, double>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_convolve_cz(RYN_CONV_ND_PARAMETERS(ComplexF)) {
-  return conv_fft_nd_driver<ComplexF, double>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_correlate_c(RYN_CONV_ND_PARAMETERS(ComplexF)) {
-  return conv_fft_nd_driver<ComplexF, float>(Job::correlate, RYN_CONV_ND_ARGUMENTS);
-}
-Int conv_fft_nd_convolve_c(RYN_CONV_ND_PARAMETERS(ComplexF)) {
-  return conv_fft_nd_driver<ComplexF, float>(Job::convolve, RYN_CONV_ND_ARGUMENTS);
-}
+
+#define RYN_CONV_FFT_ND(T, S)                                          \
+  template Int conv_fft_nd_correlate<T, S>(RYN_CONV_ND_PARAMETERS(T)); \
+  template Int conv_fft_nd_convolve<T, S>(RYN_CONV_ND_PARAMETERS(T));
+RYN_CONV_FOR_EACH_PAIR(RYN_CONV_FFT_ND)
+#undef RYN_CONV_FFT_ND
 
 }  // namespace ryn::conv

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "common/scalar.h"
 #include "common/scratch.h"
 #include "common/views.h"
 #include "conv/entries.h"
@@ -139,45 +140,35 @@ Int convolve_complex(Job job, RYN_CONV_1D_PARAMETERS(T)) {
   return conv_status_ok;
 }
 
+/// T and S as in entries.h; the linear convolution runs on reals of S's precision.
+template <class T, class S>
+Int convolve_1d(Job job, RYN_CONV_1D_PARAMETERS(T)) {
+  if constexpr (is_complex<T>) {
+    return convolve_complex<T, RealOf<S>>(job, x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape,
+                                          decimation);
+  } else {
+    return convolve_real<T, S>(job, x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation);
+  }
+}
+
 }  // namespace
 
-#define RYN_CONV_1D_ARGUMENTS x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape, decimation
+template <class T, class S>
+Int conv_fft_1d_correlate(RYN_CONV_1D_PARAMETERS(T)) {
+  return convolve_1d<T, S>(Job::correlate, x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape,
+                           decimation);
+}
 
-Int conv_fft_1d_correlate_d(RYN_CONV_1D_PARAMETERS(double)) {
-  return convolve_real<double, double>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
+template <class T, class S>
+Int conv_fft_1d_convolve(RYN_CONV_1D_PARAMETERS(T)) {
+  return convolve_1d<T, S>(Job::convolve, x, xstride, y, ystride, z, zstride, xshape, yshape, start, zshape,
+                           decimation);
 }
-Int conv_fft_1d_convolve_d(RYN_CONV_1D_PARAMETERS(double)) {
-  return convolve_real<double, double>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_correlate_sd(RYN_CONV_1D_PARAMETERS(float)) {
-  return convolve_real<float, double>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_convolve_sd(RYN_CONV_1D_PARAMETERS(float)) {
-  return convolve_real<float, double>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_correlate_s(RYN_CONV_1D_PARAMETERS(float)) {
-  return convolve_real<float, float>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_convolve_s(RYN_CONV_1D_PARAMETERS(float)) {
-  return convolve_real<float, float>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_correlate_z(RYN_CONV_1D_PARAMETERS(ComplexD)) {
-  return convolve_complex<ComplexD, double>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_convolve_z(RYN_CONV_1D_PARAMETERS(ComplexD)) {
-  return convolve_complex<ComplexD, double>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_correlate_cz(RYN_CONV_1D_PARAMETERS(ComplexF)) {
-  return convolve_complex<ComplexF, double>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_convolve_cz(RYN_CONV_1D_PARAMETERS(ComplexF)) {
-  return convolve_complex<ComplexF, double>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_correlate_c(RYN_CONV_1D_PARAMETERS(ComplexF)) {
-  return convolve_complex<ComplexF, float>(Job::correlate, RYN_CONV_1D_ARGUMENTS);
-}
-Int conv_fft_1d_convolve_c(RYN_CONV_1D_PARAMETERS(ComplexF)) {
-  return convolve_complex<ComplexF, float>(Job::convolve, RYN_CONV_1D_ARGUMENTS);
-}
+
+#define RYN_CONV_FFT_1D(T, S)                                          \
+  template Int conv_fft_1d_correlate<T, S>(RYN_CONV_1D_PARAMETERS(T)); \
+  template Int conv_fft_1d_convolve<T, S>(RYN_CONV_1D_PARAMETERS(T));
+RYN_CONV_FOR_EACH_PAIR(RYN_CONV_FFT_1D)
+#undef RYN_CONV_FFT_1D
 
 }  // namespace ryn::conv

@@ -54,6 +54,17 @@ bool same_bits_of(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+/// What a call that may have been refused memory leaves in z: the expected window, or -2001 with z untouched.
+template <class T>
+void expect_window_or_refusal(Int status, const Guarded<T>& z, const std::vector<Wide>& expected) {
+  if (status == conv_status_ok) {
+    EXPECT_TRUE(same_values(z.values(), expected));
+  } else {
+    EXPECT_EQ(status, conv_status_no_work_memory);
+    for (const T& v : z) EXPECT_TRUE(same_bits_of(v, poison<T>()));
+  }
+}
+
 /// The logical values of a strided operand laid out with poison between them. A zero stride keeps the first value,
 /// which the caller repeats in the logical values.
 template <class T>

@@ -493,13 +493,8 @@ TYPED_TEST(MultiDimensional, LeavesZAndNoBlockWhenMemoryIsRefused) {
     const int refusals = refuse_each_allocation([&] {
       const Guarded<T> gx(x.memory), gy(y.memory), z(count_of(p.zshape));
       const Shape zstride = strides_for(p.zshape, "pp");
-      const Int status = run<T, S>(job, p, gx.data(), x.stride, gy.data(), y.stride, z.data(), zstride);
-      if (status == conv_status_ok) {
-        EXPECT_TRUE(same_values(z.values(), expected));
-      } else {
-        EXPECT_EQ(status, conv_status_no_work_memory);
-        for (const T& v : z) EXPECT_TRUE(same_bits_of(v, poison<T>()));
-      }
+      expect_window_or_refusal(run<T, S>(job, p, gx.data(), x.stride, gy.data(), y.stride, z.data(), zstride), z,
+                               expected);
     });
     EXPECT_EQ(refusals, 2);
   }

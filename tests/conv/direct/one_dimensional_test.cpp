@@ -389,13 +389,7 @@ TYPED_TEST(OneDimensional, LeavesZAndNoBlockWhenMemoryIsRefused) {
     const auto expected = naive(job, x, y, w);
     const int refusals = refuse_each_allocation([&] {
       const Guarded<T> xs(lay_out(x, 2)), ys(lay_out(y, -2)), z(14);
-      const Int status = run<T, S>(job, xs.data(), 2, ys.data(), -2, z.data(), 1, w);
-      if (status == conv_status_ok) {
-        EXPECT_TRUE(same_values(z.values(), expected));
-      } else {
-        EXPECT_EQ(status, conv_status_no_work_memory);
-        for (const T& v : z) EXPECT_TRUE(same_bits_of(v, poison<T>()));
-      }
+      expect_window_or_refusal(run<T, S>(job, xs.data(), 2, ys.data(), -2, z.data(), 1, w), z, expected);
     });
     EXPECT_EQ(refusals, 2);
   }
