@@ -54,6 +54,16 @@ bool same_bits_of(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+/// Every element of z that the window does not cover still holds poison.
+template <class T>
+void expect_poison_outside(const Guarded<T>& z, const std::vector<bool>& written) {
+  for (Index i = 0; i < z.size(); ++i) {
+    if (!written[i]) {
+      EXPECT_TRUE(same_bits_of(z[i], poison<T>())) << i;
+    }
+  }
+}
+
 /// What a call that may have been refused memory leaves in z: the expected window, or -2001 with z untouched.
 template <class T>
 void expect_window_or_refusal(Int status, const Guarded<T>& z, const std::vector<Wide>& expected) {

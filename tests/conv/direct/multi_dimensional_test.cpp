@@ -116,11 +116,7 @@ std::vector<T> window_of(Job job, const Problem& p, const Stored<T>& x, const St
     result[position_of(p.zshape, k)] = z[at];
     written[at] = expected == conv_status_ok;
   });
-  for (Index i = 0; i < size; ++i) {
-    if (!written[i]) {
-      EXPECT_TRUE(same_bits_of(z[i], poison<T>())) << i;
-    }
-  }
+  expect_poison_outside(z, written);
   return result;
 }
 

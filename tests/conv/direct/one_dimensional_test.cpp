@@ -47,13 +47,9 @@ std::vector<T> window_of(Job job, const std::vector<T>& x, const std::vector<T>&
   std::vector<bool> written(z.size());
   for (Int k = 0; k < w.zshape; ++k) {
     result[k] = z[place(k, w.zshape, l.zstride)];
-    written[place(k, w.zshape, l.zstride)] = true;
+    written[place(k, w.zshape, l.zstride)] = expected_status == conv_status_ok;
   }
-  for (Index i = 0; i < z.size(); ++i) {
-    if (!written[i] || expected_status != conv_status_ok) {
-      EXPECT_TRUE(same_bits_of(z[i], poison<T>())) << i;
-    }
-  }
+  expect_poison_outside(z, written);
   return result;
 }
 
