@@ -164,6 +164,32 @@ TEST(Exec, TheDirectMethodSumsEveryPairExactly) {
   check_direct_method<Pair::c>();
 }
 
+/// Single data summed in double keeps what single sums lose: 2^24 + 1 - 2^24 at lag 0, in one and two dimensions.
+template <Pair P>
+RealOf<ElementOf<P>> direct_cancellation(Int rank) {
+  using T = ElementOf<P>;
+  const Problem p = rank == 1 ? Problem{conv_job_correlation, {3}, {3}, {1}, {}, {}, {}, {0}}
+                              : Problem{conv_job_correlation, {3, 1}, {3, 1}, {1, 1}, {}, {}, {}, {0, 0}};
+  Random random(1);
+  Operands<T> run(p, random);
+  run.x = {from_real<T>(1), from_real<T>(1), from_real<T>(1)};
+  run.y = {from_real<T>(16777216), from_real<T>(1), from_real<T>(-16777216)};
+  ConvTask* task = new_task(p, P, conv_method_direct);
+  EXPECT_EQ(run.execute(p, task), conv_status_ok);
+  ryn_conv_avx_deletetask(&task);
+  return real_part(run.window(p)[0]);
+}
+
+TEST(Exec, TheDirectMethodSumsInThePairsPrecision) {
+  for (const Int rank : {1, 2}) {
+    SCOPED_TRACE(rank);
+    EXPECT_EQ(direct_cancellation<Pair::sd>(rank), 1.0F);
+    EXPECT_EQ(direct_cancellation<Pair::cz>(rank), 1.0F);
+    EXPECT_EQ(direct_cancellation<Pair::s>(rank), 0.0F);
+    EXPECT_EQ(direct_cancellation<Pair::c>(rank), 0.0F);
+  }
+}
+
 /// On dense operands the direct method copies only the reversed smaller operand of a convolution, where the
 /// transforms would ask for padded buffers of both.
 template <Pair P>
