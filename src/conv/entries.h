@@ -1,9 +1,9 @@
 // The kernel entries that execute a task: one for each rank class, method, job and precision pair.
 //
-// The suffix names the data and the arithmetic: d double, s single, sd single data computed in double; z, c and cz the
-// complex twins. Strides count elements, a complex element as one; a negative stride means that the pointer addresses
-// the element with the lowest address. Each entry tests its arguments (validate.h) before it allocates or writes
-// anything, and returns a status of ryn/conv.h.
+// A precision pair names the data and the arithmetic: d double, s single, sd single data computed in double; z, c and
+// cz the complex twins. Strides count elements, a complex element as one; a negative stride means that the pointer
+// addresses the element with the lowest address. Each entry tests its arguments (validate.h) before it allocates or
+// writes anything, and returns a status of ryn/conv.h.
 #pragma once
 
 #include "ryn/conv.h"
