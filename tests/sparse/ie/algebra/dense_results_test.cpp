@@ -41,12 +41,23 @@ struct Case {
   T times_alpha(T x) const { return has_alpha ? alpha * x : x; }
 };
 
+/// A beta that is not zero, though for complex data one of its parts may be.
+template <class T>
+T nonzero_beta(Random& random, int k) {
+  T beta = random.uniform<T>();
+  if constexpr (is_complex<T>) {
+    if (k % 4 == 1) beta.re = 0;
+    if (k % 4 == 2) beta.im = -0.0F;
+  }
+  return beta;
+}
+
 /// Calls check(case, old C) for both layouts, with and without alpha, and with a C of NaN for a beta of zero.
 template <class T, class Check>
 void for_each_case(Random& random, Check check) {
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
-    const Case<T> c{(k & 1) != 0, (k & 2) != 0, random.uniform<T>(), k & 4 ? random.uniform<T>() : -T{}};
+    const Case<T> c{(k & 1) != 0, (k & 2) != 0, random.uniform<T>(), k & 4 ? nonzero_beta<T>(random, k) : -T{}};
     check(c, Square<T>{c.by_rows, old_output(random, ld * ld, c.beta)});
   }
 }
