@@ -28,9 +28,12 @@ struct Result {
   Index base;
 };
 
+/// Whether the marker holds the slots of a row counted from the row's first slot, or from the start of the result.
+enum class Marks { relative, absolute };
+
 /// A row that is being gathered. Columns take the slots from `first` on as they turn up; marker[j] is the slot of
-/// column j, or negative.
-template <Phase Writes>
+/// column j, counted as `Counted` says, or negative.
+template <Phase Writes, Marks Counted = Marks::absolute>
 class GrowingRow {
  public:
   /// Only the pattern phase heeds `limit`: it has nothing left to do once it has filled the slots before that.
@@ -52,14 +55,15 @@ class GrowingRow {
 #pragma GCC unroll 4
     for (Index q = entries.begin; q < entries.end; ++q) {
       const Index j = right.column(q);
-      const Index known = marker_[j];
+      const Index mark = marker_[j];
+      const Index known = slot_of(mark);
       if constexpr (Form == Merging::branch_free) {
-        const Index is_new = known < 0;
+        const Index is_new = mark < 0;
         const Index slot = known + ((next_ - known) & -is_new);
         next_ += is_new;
         place(j, slot);
         terms.add(slot, q);
-      } else if (known >= 0) {
+      } else if (mark >= 0) {
         terms.add(known, q);
       } else {
         place(j, next_);
@@ -75,8 +79,10 @@ class GrowingRow {
   }
 
  private:
+  RYN_INLINE Index slot_of(Index mark) const { return Counted == Marks::relative ? first_ + mark : mark; }
+
   RYN_INLINE void place(Index j, Index slot) const {
-    marker_[j] = static_cast<Int>(slot);
+    marker_[j] = static_cast<Int>(Counted == Marks::relative ? slot - first_ : slot);
     if constexpr (Writes != Phase::values) columns_[slot] = static_cast<Int>(j + base_);
   }
 
@@ -88,14 +94,15 @@ class GrowingRow {
   Index limit_;
 };
 
-/// C := A * B. No position counts from a base, and a column of C is one of B plus c.base.
+/// C := A * B. No position counts from a base, and a column of C is one of B plus c.base. The marker holds slots
+/// counted from the start of their row.
 template <Phase Writes, Merging Form, class Terms>
 RYN_FLATTEN void spmm(Span rows, Int* marker, Pattern a, Pattern b, Result c, Terms terms) {
   a.base = b.base = 0;
   for (Index i = rows.begin; i < rows.end; ++i) {
     const Span slots{c.row_start[i], c.row_start[i + 1]};
     if constexpr (Form == Merging::branch_free) terms.clear(slots);
-    GrowingRow<Writes> row(marker, c.columns, c.base, slots.begin, slots.end);
+    GrowingRow<Writes, Marks::relative> row(marker, c.columns, c.base, slots.begin, slots.end);
     const Span entries = a.row(i);
     if (entries.size() > 0) {
       terms.select(entries.begin);

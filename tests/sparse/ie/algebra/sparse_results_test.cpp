@@ -196,6 +196,31 @@ TYPED_TEST(SparseResult, BsrSpmm) {
   }
 }
 
+TYPED_TEST(SparseResult, SpmmMarkerCountsSlotsFromTheStartOfTheRow) {
+  using T = TypeParam;
+  // Row 1 of A meets column 0 of B and then column 1, which the marker places at the first slot of the row: both
+  // products go into that slot, at position 4 of C.
+  const Int a_starts[] = {0, 0}, a_ends[] = {0, 2}, b_starts[] = {0, 1}, b_ends[] = {1, 2}, columns[] = {0, 1};
+  const Int c_starts[] = {0, 4, 5};
+  const std::vector<T> a{from_real<T>(2), from_real<T>(3)}, b{from_real<T>(5), from_real<T>(7)};
+  for (const Int branch_free : {0, 1, 2}) {
+    SCOPED_TRACE(branch_free);
+    std::vector<T> c(5, from_real<T>(-1));
+    Int marker[] = {-1, 0}, c_columns[5] = {};
+    if (branch_free < 2) {
+      SPARSE_KERNEL(csr__g_n_spmm_notr_row)
+      (0, branch_free, 1, 2, marker, a_starts, a_ends, a.data(), columns, b_starts, b_ends, columns, b.data(), 0, 0,
+       c_starts, c.data(), c_columns);
+    } else {
+      SPARSE_KERNEL(bsr__g_n_spmm_notr_row_rrr)
+      (0, 0, 1, 2, marker, a_starts, a_ends, a.data(), columns, b_starts, b_ends, columns, b.data(), 0, 0, c_starts,
+       c.data(), c_columns, 1);
+    }
+    EXPECT_EQ(
+        c, (std::vector<T>{from_real<T>(-1), from_real<T>(-1), from_real<T>(-1), from_real<T>(-1), from_real<T>(31)}));
+  }
+}
+
 TYPED_TEST(SparseResult, NegativeZeroSurvivesOnlyWhereTheFirstProductIsStored) {
   using T = TypeParam;
   // Two entries of -1 in A meet two zeros in different columns of B: one by seeding, one by merging.
