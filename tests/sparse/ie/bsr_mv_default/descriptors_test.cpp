@@ -156,8 +156,11 @@ TYPED_TEST(DefaultBsrProduct, BlocksWithoutElementsWriteNothing) {
   for (const Int size : {0, -1}) {
     a.size = size;
     for (const Codes codes : legal_codes()) {
+      const Meaning m{codes};
+      // Row sums still ask for their segment, and no core grants a negative size.
+      const bool refused = size < 0 && m.scales && !m.only_diagonal;
       const Guarded<T> y(x);
-      multiply(codes, a, 0, a.rows, x.data(), y.data());
+      EXPECT_EQ(multiply(codes, a, 0, a.rows, x.data(), y.data()), refused ? 2 : 0) << codes;
       EXPECT_TRUE(same_bits(y, x)) << codes;
     }
   }
