@@ -120,15 +120,9 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
       k += 4;
       continue;
     }
-    if (k + 8 <= nz) {
+    // With decimation 1 two blocks share a range only inside the result, which the path above has taken.
+    if (decimation != 1 && k + 8 <= nz) {
       const Block b = block_at(k + 4);
-      if (b.shares_as(a) && decimation == 1) {
-        const auto cores = sliding_core<O.core_lanes, 8, S>(x.from(a.shared_lo), y.from(a.q[0] + a.shared_lo), n);
-        finish(a, k, cores.data());
-        finish(b, k + 4, cores.data() + 4);
-        k += 8;
-        continue;
-      }
       if (b.shares_as(a)) {
         std::array<Y, 8> ys;
         unrolled<4>([&](auto d) {

@@ -175,8 +175,8 @@ std::vector<T> model_window(Job job, std::vector<T> x, std::vector<T> y, const L
 TYPED_TEST(OneDimensional, AddsInTheStatedOrder) {
   using T = typename TypeParam::Element;
   using S = typename TypeParam::Sum;
-  const Int shapes[][2] = {{5, 5},   {7, 40},   {16, 16}, {17, 90}, {31, 31},  {33, 33}, {36, 36},
-                           {64, 64}, {65, 150}, {72, 72}, {130, 9}, {70, 300}, {100, 1}, {12, 12}};
+  const Int shapes[][2] = {{5, 5},    {7, 40},  {16, 16}, {17, 90},  {31, 31}, {33, 33}, {36, 36}, {64, 64},
+                           {65, 150}, {72, 72}, {130, 9}, {70, 300}, {100, 1}, {12, 12}, {9, 400}, {20, 700}};
   const Layout layouts[] = {{1, 1, 1}, {2, 1, 1}, {1, -3, -1}, {-1, 0, 2}};
   Random random(11);
   for (const Job job : {Job::correlate, Job::convolve}) {
@@ -186,12 +186,16 @@ TYPED_TEST(OneDimensional, AddsInTheStatedOrder) {
         if (l.xstride == 0) std::fill(x.begin(), x.end(), x[0]);
         if (l.ystride == 0) std::fill(y.begin(), y.end(), y[0]);
         const Int low = job == Job::correlate ? 1 - nx : 0, high = job == Job::correlate ? ny - 1 : nx + ny - 2;
-        const Int span = high - low + 1;
+        const Int span = high - low + 1, inner = low + span / 3;
+        // The inner windows are short enough that the entry sums strided operands in place, in blocks that lie
+        // inside the result when the shorter operand is much the shorter.
         const Window windows[] = {{nx, ny, low, span, 1},
                                   {nx, ny, low, std::min(span, 5), 1},
                                   {nx, ny, low + span / 4, 1, 1},
                                   {nx, ny, low, (span - 1) / 7 + 1, 7},
-                                  {nx, ny, low, (span - 1) / 40 + 1, 40}};
+                                  {nx, ny, low, (span - 1) / 40 + 1, 40},
+                                  {nx, ny, inner, std::min(16, high - inner + 1), 1},
+                                  {nx, ny, inner, std::min(16, (high - inner) / 2 + 1), 2}};
         for (const Window& w : windows) {
           SCOPED_TRACE(describe("job", int(job), "shapes", nx, ny, "strides", l.xstride, l.ystride, l.zstride, "window",
                                 w.start, w.zshape, w.decimation));
@@ -275,8 +279,10 @@ TEST(OneDimensional, KeepsTheSignOfZeroOfALoneSum) {
   const std::vector<double> x{-1}, y(8, 0.0);
   const auto lone = window_of<double, double>(Job::correlate, x, y, {1, 1, 1}, {1, 8, 0, 3, 1});
   for (double v : lone) EXPECT_TRUE(std::signbit(v));
-  const auto block = window_of<double, double>(Job::correlate, x, y, {1, 1, 1}, {1, 8, 0, 4, 1});
-  for (double v : block) EXPECT_FALSE(std::signbit(v));
+  for (const Int blocks : {4, 8}) {
+    const auto block = window_of<double, double>(Job::correlate, x, y, {1, 1, 1}, {1, 8, 0, blocks, 1});
+    for (double v : block) EXPECT_FALSE(std::signbit(v));
+  }
 }
 
 TEST(OneDimensional, RefusesBadArgumentsInOrder) {
