@@ -69,4 +69,18 @@ RYN_INLINE T even_odd_sum(Index count, Term term) {
   return i < count ? sum + term(i) : sum;
 }
 
+/// The same with both sums starting at zero: e = ((0 + p0) + p2) + ..., o = ((0 + p1) + p3) + ....
+template <class T, class Term>
+RYN_INLINE T even_odd_sum_from_zero(Index count, Term term) {
+  T even{};
+  T odd{};
+  Index i = 0;
+  for (; i + 1 < count; i += 2) {
+    even = even + term(i);
+    odd = odd + term(i + 1);
+  }
+  const T sum = even + odd;
+  return i < count ? sum + term(i) : sum;
+}
+
 }  // namespace ryn::blas::level2

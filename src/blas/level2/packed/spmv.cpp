@@ -93,16 +93,18 @@ struct ContiguousProduct {
   void lower_last(Index j) const { y[j] = (alpha * x[j]) * a(j, j) + y[j]; }
 };
 
-/// Any other steps, one row at a time.
+/// Any other steps, one row at a time. The ordinary path seeds the even and odd sums with their first terms; the
+/// reproducible one starts both at zero, which only a sum of negative zeros can tell apart.
 template <class T>
-void product_strided(PackedTriangle<const T> a, T alpha, ConstStrided<T> x, Strided<T> y) {
+void product_strided(PackedTriangle<const T> a, T alpha, ConstStrided<T> x, Strided<T> y, bool reproducible) {
   for (Index j = 0; j < a.n; ++j) {
     const T* column = a.column(j);
     const T t = alpha * x[j];
     if (a.uplo == Uplo::lower) y[j] = t * column[j] + y[j];
     const Run rows = a.off_diagonal(j);
     for (Index i = rows.begin; i < rows.end; ++i) y[i] = t * column[i] + y[i];
-    const T s = even_odd_sum<T>(rows.size(), [&](Index k) { return column[rows.begin + k] * x[rows.begin + k]; });
+    const auto term = [&](Index k) { return column[rows.begin + k] * x[rows.begin + k]; };
+    const T s = reproducible ? even_odd_sum_from_zero<T>(rows.size(), term) : even_odd_sum<T>(rows.size(), term);
     y[j] = a.uplo == Uplo::upper ? (t * column[j] + y[j]) + alpha * s : y[j] + alpha * s;
   }
 }
@@ -114,7 +116,7 @@ void spmv(Uplo uplo, Index n, T alpha, const T* ap, ConstStrided<T> x, T beta, S
   apply_beta(n, beta, y);
   if (is_zero(alpha)) return;
   const PackedTriangle<const T> a{ap, n, uplo};
-  if (!x.contiguous() || !y.contiguous()) return product_strided(a, alpha, x, y);
+  if (!x.contiguous() || !y.contiguous()) return product_strided(a, alpha, x, y, reproducible);
   if (reproducible) return ContiguousProduct<T, true>{a, alpha, x.data, y.data}.run();
   ContiguousProduct<T, false>{a, alpha, x.data, y.data}.run();
 }

@@ -137,7 +137,7 @@ struct RealModel {
   }
 
   void run(bool strided, bool reproducible, const T* address) {
-    if (strided) return run_strided();
+    if (strided) return run_strided(reproducible);
     const Stages one_vector{stage<T>(w)};
     Index j = 0;
     for (; j + 1 < n; j += 2) {
@@ -179,11 +179,12 @@ struct RealModel {
     y[j] = (t * a(j, j) + y[j]) + alpha * sum(r, stages, j, T{});
   }
 
-  T even_odd(Index begin, Index count, Index j) const {
+  /// The even and odd sums of the ordinary path start with their first terms, those of the reproducible one at zero.
+  T even_odd(Index begin, Index count, Index j, bool from_zero) const {
     if (count == 0) return T{};
     if (count == 1) return T{} + a(begin, j) * x[begin];
-    T even = a(begin, j) * x[begin];
-    T odd = a(begin + 1, j) * x[begin + 1];
+    T even = from_zero ? T{} + a(begin, j) * x[begin] : a(begin, j) * x[begin];
+    T odd = from_zero ? T{} + a(begin + 1, j) * x[begin + 1] : a(begin + 1, j) * x[begin + 1];
     Index k = 2;
     for (; k + 1 < count; k += 2) {
       even = even + a(begin + k, j) * x[begin + k];
@@ -193,16 +194,16 @@ struct RealModel {
     return k < count ? s + a(begin + k, j) * x[begin + k] : s;
   }
 
-  void run_strided() {
+  void run_strided(bool reproducible) {
     for (Index j = 0; j < n; ++j) {
       const T t = alpha * x[j];
       if (uplo == 'U') {
         for (Index i = 0; i < j; ++i) y[i] = t * a(i, j) + y[i];
-        y[j] = (t * a(j, j) + y[j]) + alpha * even_odd(0, j, j);
+        y[j] = (t * a(j, j) + y[j]) + alpha * even_odd(0, j, j, reproducible);
       } else {
         y[j] = t * a(j, j) + y[j];
         for (Index i = j + 1; i < n; ++i) y[i] = t * a(i, j) + y[i];
-        y[j] = y[j] + alpha * even_odd(j + 1, n - j - 1, j);
+        y[j] = y[j] + alpha * even_odd(j + 1, n - j - 1, j, reproducible);
       }
     }
   }
@@ -232,6 +233,26 @@ TYPED_TEST(RealPackedProduct, KeepsItsOrders) {
       }
     }
   });
+}
+
+/// With steps other than 1, a column of negative zeros sums to -0 on the ordinary path, whose sums start with their
+/// first terms, and to +0 on the reproducible one, whose sums start at zero; y(j) = -0 keeps the difference.
+TYPED_TEST(RealPackedProduct, StartsTheStridedSumsAtZeroOnlyWhenReproducible) {
+  using T = TypeParam;
+  const Int n = 3;
+  const Int inc = 2;
+  const std::vector<T> x = spread(std::vector<T>(n, one<T>), inc);
+  for (const char uplo : {'U', 'L'}) {
+    for (const bool reproducible : {false, true}) {
+      standin::settings().reproducible = reproducible;
+      const std::vector<T> ap(n * (n + 1) / 2, -T{});
+      auto y = spread(std::vector<T>(n, -T{}), inc);
+      spmv<T>(&uplo, &n, &one<T>, ap.data(), x.data(), &inc, &one<T>, y.data(), &inc);
+      const Index j = uplo == 'U' ? n - 1 : 0;
+      EXPECT_EQ(std::signbit(y[place(j, n, inc)]), !reproducible) << describe(uplo, reproducible);
+    }
+  }
+  standin::settings().reproducible = false;
 }
 
 /// The Hermitian product term by term, in the groupings of each precision and kind of step.
