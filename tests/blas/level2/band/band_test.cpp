@@ -616,6 +616,41 @@ TYPED_TEST(RealBand, TriangularLettersAndEdges) {
   EXPECT_TRUE(std::isinf(u.apply(tbsv<T>, y, 1)[9]));
 }
 
+template <class T>
+class TriangularBand : public ::testing::Test {};
+TYPED_TEST_SUITE(TriangularBand, AllTypes);
+
+/// A unit band that is the identity but for one infinity at (i, j), and an x of ones with a zero where the infinity
+/// meets it: every product and solve, on each side of the orders at which complex data changes its loops, applies the
+/// column or row of that zero, so the infinity makes a NaN.
+TYPED_TEST(TriangularBand, SkipsNoZeroOfX) {
+  using T = TypeParam;
+  const Int k = 3;
+  const Int ld = k + 1;
+  for (const Int n : {20, 130, 520, 910}) {
+    for (const char uplo : {'U', 'L'}) {
+      const Index j = n / 2;
+      const Index i = uplo == 'U' ? j - 2 : j + 2;
+      std::vector<T> a(ld * n, T{});
+      a[(uplo == 'U' ? k + i - j : i - j) + j * ld] = from_real<T>(std::numeric_limits<RealOf<T>>::infinity());
+      for (const char trans : {'N', 'T', 'C'}) {
+        for (const Int inc : {1, -2}) {
+          for (const bool solve : {false, true}) {
+            // Without transposition the zero is x(j) and the NaN lands in row i; with one, the other way round.
+            const bool plain = trans == 'N';
+            std::vector<T> x(n, one<T>);
+            x[plain ? j : i] = T{};
+            const Guarded<T> xs(spread(x, inc));
+            (solve ? tbsv<T> : tbmv<T>)(&uplo, &trans, "U", &n, &k, a.data(), &ld, xs.data(), &inc);
+            EXPECT_TRUE(std::isnan(real_part(xs[place(plain ? i : j, n, inc)])))
+                << describe(n, uplo, trans, inc, solve);
+          }
+        }
+      }
+    }
+  }
+}
+
 /// The columns of a transposed band product in the order of its kernels. With unit steps: pair(j, other) for the full
 /// columns two at a time from the last (upper) or first (lower) one on, then single(j) for the one left over and for
 /// the short columns; otherwise single(j) for one column after the other in the same direction.
