@@ -93,9 +93,11 @@ RYN_FLATTEN void update_rows(const Panel& panel, Span rows, Span solved, Index n
     for (; v + tile_vectors <= vectors; v += tile_vectors) tile(v, Width<tile_vectors>{});
     sweep_rest<tile_vectors / 2>(v, vectors, tile);
   };
+  // Each column of a tile costs a load per step for all its vectors; three take twelve of sixteen registers.
+  constexpr int tile_columns = vector_registers >= 16 ? 3 : 2;
   Index j = 0;
-  for (; j + 2 <= n; j += 2) update_columns(j, Width<2>{});
-  if (j < n) update_columns(j, Width<1>{});
+  for (; j + tile_columns <= n; j += tile_columns) update_columns(j, Width<tile_columns>{});
+  for (; j < n; ++j) update_columns(j, Width<1>{});
 }
 
 /// Solves a multiple of four rows. A head of 32, 16, 8 or 4 rows, fewer than all, is solved and leaves the others.
