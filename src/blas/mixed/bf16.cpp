@@ -112,6 +112,7 @@ RYN_API void ryn_blas_avx_xgemv_bf16bf16f32(const char* trans, const Int* m, con
                                             const float* beta, float* y, const Int* incy) {
   const Op op = op_of(*trans);
   const auto [x_length, y_length] = op == Op::none ? std::pair(*n, *m) : std::pair(*m, *n);
+  if (y_length <= 0) return;
   const Strided<float> result = walk(y, y_length, *incy);
   for (Index i = 0; i < y_length && *beta != 1; ++i) result[i] = *beta == 0 ? 0 : *beta * result[i];
   if (x_length <= 0 || *alpha == 0) return;

@@ -191,6 +191,22 @@ TEST(Bf16, GemmWithoutMemorySumsEvenAndOddTermsApart) {
   }
 }
 
+TEST(Bf16, GemmWhoseWorkArrayHasTooManyBytesRunsUnbuffered) {
+  // The widened row of 2^27 terms would take 2^31 bytes. Leading dimensions of 0 read one element of A and of B.
+  const Int one_row = 1;
+  const Int k = 1 << 27;
+  const Int zero = 0;
+  const Bf16 a = 0x3F80;  // 1
+  const Bf16 b = 0x2B80;  // 2^-40
+  float c = 3;
+  ryn_blas_avx_xgemm_bf16bf16f32("N", "T", nullptr, &one_row, &one_row, &k, ptr(1.0F), &a, &zero, nullptr, &b, &zero,
+                                 nullptr, ptr(2.0F), &c, &one_row);
+  // The even terms vanish beside 2 * 3; the odd ones add up exactly until their sum is 2^-16 and then stay there.
+  EXPECT_EQ(c, 6 + 0x1p-16F);
+  EXPECT_EQ(standin::take_requests(), Requests{});
+  EXPECT_EQ(standin::take_warning(), "GEMM_BF16BF16F32");
+}
+
 TEST(Bf16, GemvSumsEvenAndOddTermsApart) {
   Random random;
   constexpr Int outputs = 15;
