@@ -146,12 +146,13 @@ void radix2::transform_staged(Direction direction, ComplexF* data, int order, co
   transform_chunk<backward, Interleaved>(data, table, 0, order, scale);
 }
 
-void radix2::dft_fft_small_scaled(Direction direction, ComplexF* data, int order, float scale) {
+void radix2::transform_in_cache(Direction direction, ComplexF* data, int order, float scale) {
   if (direction == forward) return in_frequency<Interleaved>(data, order, scale, One{});
   backward_in_place<Interleaved>(data, order, scale);
 }
 
-void radix2::dft_fft_small_scaled_buf(Direction direction, ComplexF* data, int order, ComplexF* buffer, float scale) {
+void radix2::transform_in_cache_buffered(Direction direction, ComplexF* data, int order, ComplexF* buffer,
+                                         float scale) {
   const auto permuted = [=](Index k) {
     const ComplexF* const x = data + reverse_bits(k, order);
     const Index quarter = 1 << (order - 2);

@@ -1,6 +1,7 @@
 // The record routines of the radix-2 path, which choose their kernels by the order.
 #include "dft/radix2/transform.h"
 
+#include "dft/radix2/built_in.h"
 #include "dft/radix2/groups.h"
 #include "dft/radix2/table.h"
 
@@ -46,22 +47,8 @@ void eight_points(Direction direction, ComplexF* x, float c, float scale) {
 
 /// Forward from natural to bit-reversed order, backward the other way.
 void transform_unordered(Direction direction, ComplexF* x, int order, const void* table, float scale) {
-  if (order == 1) {
-    const ComplexF sum = x[0] + x[1];
-    x[1] = scale * (x[0] - x[1]);
-    x[0] = scale * sum;
-  } else if (order == 2) {
-    const auto points = Interleaved::load_four(x);
-    const auto y =
-        direction == forward ? butterfly_from_natural<forward>(points) : butterfly_to_natural<backward>(points);
-    for (int k = 0; k < 4; ++k) x[k] = scale * y[k];
-  } else if (order == 3) {
-    eight_points(direction, x, static_cast<const float*>(table)[place_of_root_half], scale);
-  } else if (order < lowest_staged_order) {
-    dft_fft_small_scaled(direction, x, order, scale);
-  } else {
-    (order < lowest_indexed_order ? transform_staged : transform_indexed)(direction, x, order, table, scale);
-  }
+  if (order < lowest_staged_order) return dft_fft_small_scaled(direction, x, order, table, scale);
+  (order < lowest_indexed_order ? transform_staged : transform_indexed)(direction, x, order, table, scale);
 }
 
 Int transform(Direction direction, const void* points, const Descriptor& record) {
@@ -75,7 +62,7 @@ Int transform(Direction direction, const void* points, const Descriptor& record)
   if (order >= lowest_buffered_order && order < lowest_staged_order) {
     const auto buffer = work_block<ComplexF>(record.first_length);
     if (!buffer) return status_no_memory;
-    dft_fft_small_scaled_buf(direction, data, order, buffer.get(), scale);
+    dft_fft_small_scaled_buf(direction, data, order, table, buffer.get(), scale);
     return status_ok;
   }
   if (direction == backward) permute(data, order);
@@ -85,6 +72,36 @@ Int transform(Direction direction, const void* points, const Descriptor& record)
 }
 
 }  // namespace
+
+void radix2::dft_fft_small_scaled(Direction direction, ComplexF* x, int order, const void* table, float scale) {
+  if (order == 1) {
+    const ComplexF sum = x[0] + x[1];
+    x[1] = scale * (x[0] - x[1]);
+    x[0] = scale * sum;
+  } else if (order == 2) {
+    const auto points = Interleaved::load_four(x);
+    const auto y =
+        direction == forward ? butterfly_from_natural<forward>(points) : butterfly_to_natural<backward>(points);
+    for (int k = 0; k < 4; ++k) x[k] = scale * y[k];
+  } else if (order == 3) {
+    eight_points(direction, x, static_cast<const float*>(table)[place_of_root_half], scale);
+  } else if (order >= PositionTwiddles<float>::lowest_order && order < lowest_staged_order) {
+    transform_in_cache(direction, x, order, scale);
+  }
+}
+
+void radix2::dft_fft_small_scaled_buf(Direction direction, ComplexF* data, int order, const void* table,
+                                      ComplexF* buffer, float scale) {
+  if (order >= PositionTwiddles<float>::lowest_order) {
+    if (order < lowest_staged_order) transform_in_cache_buffered(direction, data, order, buffer, scale);
+    return;
+  }
+  // Too few points to fill the groups of the buffer.
+  if (order < 1) return;
+  if (direction == backward) permute(data, order);
+  dft_fft_small_scaled(direction, data, order, table, scale);
+  if (direction == forward) permute(data, order);
+}
 
 Int dft_radix2_forward_c(const void* data, void*, const Descriptor* record, void* /*work*/) {
   return transform(forward, data, *record);

@@ -26,10 +26,18 @@ void transform_indexed(Direction direction, ComplexF* data, int order, const voi
 void transform_staged(Direction direction, ComplexF* data, int order, const void* table, float scale);
 
 /// Orders 4 to 12.
-void dft_fft_small_scaled(Direction direction, ComplexF* data, int order, float scale);
+void transform_in_cache(Direction direction, ComplexF* data, int order, float scale);
 
 /// Orders 4 to 12, from natural to natural order, through a buffer of the same size.
-void dft_fft_small_scaled_buf(Direction direction, ComplexF* data, int order, ComplexF* buffer, float scale);
+void transform_in_cache_buffered(Direction direction, ComplexF* data, int order, ComplexF* buffer, float scale);
+
+/// Orders 1 to 12; others leave the data as they are. The table is read at order 3 only, for cos(pi / 4).
+void dft_fft_small_scaled(Direction direction, ComplexF* data, int order, const void* table, float scale);
+
+/// The same from natural to natural order, through a buffer of the same size. The data are read once and written
+/// once.
+void dft_fft_small_scaled_buf(Direction direction, ComplexF* data, int order, const void* table, ComplexF* buffer,
+                              float scale);
 
 }  // namespace radix2
 }  // namespace ryn::dft

@@ -1,4 +1,5 @@
 // Arena mode and measure mode.
+#include "dft/core/dimensions.h"
 #include "dft/core/memory.h"
 #include "support/legacy.h"
 #include "support/testing.h"
@@ -66,6 +67,31 @@ TEST_F(Arenas, MeasuringReusesTheDescriptorAndCountsTheContext) {
   EXPECT_GT(bytes_from(nullptr, counted[0]), for_descriptor);
   EXPECT_GT(d->max_work_bytes, 0U);
   EXPECT_EQ(bytes_from(nullptr, counted[2]), round_up<std::ptrdiff_t>(d->max_work_bytes, 64));
+}
+
+TEST_F(Arenas, MeasuringListsCountTheirArraysAndKeepThoseTheyHave) {
+  Dimension given[3] = {{2, 1, 1}, {3, 2, 2}, {4, 6, 6}};
+  const DimensionList source{3, given};
+  Dimension kept[6] = {};
+  DimensionList list{1, kept};
+  ASSERT_EQ(dft_copy_dims(list, source, OutputStrides::own, &measuring), status_ok);
+  EXPECT_EQ(std::tuple(list.record_count, list.records, kept[2]), std::tuple(3, kept, given[2]));
+
+  DimensionList empty{};
+  EXPECT_EQ(dft_copy_dims(empty, source, OutputStrides::own, &measuring), status_no_memory);
+  EXPECT_EQ(std::tuple(empty.record_count, empty.records), std::tuple(3, nullptr));
+  EXPECT_EQ(dft_init_dims(list, 5, &measuring), status_ok);
+  EXPECT_EQ(std::tuple(list.record_count, list.records), std::tuple(5, kept));
+  EXPECT_EQ(dft_concat_dims(list, source, source, &measuring), status_no_memory);
+  EXPECT_EQ(std::tuple(list.record_count, list.records), std::tuple(6, nullptr));
+  EXPECT_EQ(bytes_from(nullptr, counted[0]), 64 + 64 + 128 + 128);
+
+  counted[0].cursor = nullptr;
+  const AllocationContext uncounted{nullptr, nullptr, nullptr, 1};
+  list = {1, kept};
+  EXPECT_EQ(dft_copy_dims(list, source, OutputStrides::from_input, &uncounted), status_ok);
+  EXPECT_EQ(list[2], (Dimension{4, 6, 6}));
+  EXPECT_EQ(bytes_from(nullptr, counted[0]), 0);
 }
 
 TEST_F(Arenas, MeasuringCountsTheRadix2Table) {

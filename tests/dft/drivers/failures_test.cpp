@@ -77,6 +77,52 @@ TEST(DriverFailure, GroupIsFinishedAndItsStatusesCombined) {
   EXPECT_EQ(outcome<ComplexD>(not_in_place, 1, 2, 16, 7, option_destroy_input), (Outcome{16 + 32, 8, 4, 0}));
 }
 
+int row_calls = 0;
+int row_failing = 0;
+std::vector<std::vector<ComplexD>> rows_seen;
+
+/// Doubles its line, and answers 16 at the failing call.
+Int doubling(const void* src, void* dst, const Descriptor* record, void*) {
+  auto* const x = static_cast<ComplexD*>(dst);
+  rows_seen.emplace_back(x, x + record->first_length);
+  for (Index j = 0; j < record->first_length; ++j) x[j] *= 2.0;
+  return src == dst && ++row_calls != row_failing ? 0 : 16;
+}
+
+TEST(DriverFailure, RowPassWritesTheRowsFinishedBeforeTheFailingBlock) {
+  // 17 complex rows of 3 values: in blocks of 8, 8 and 1 when they are adjacent, else one at a time.
+  Descriptor second{};
+  second.first_length = 3;
+  Descriptor first{};
+  first.first_length = 35;
+  first.next_dimension = &second;
+  for (const auto& [stride1, failing, written] : {std::tuple{1, 0, 17}, {1, 11, 8}, {2, 11, 10}}) {
+    const Int stride2 = 40 * stride1;
+    const auto cell = [&](Index i, Index j) { return i * stride1 + j * stride2; };
+    std::vector<double> data(3 * stride2, -1.0);
+    for (Index i = 0; i < 34; ++i) {
+      for (Index j = 0; j < 3; ++j) data[cell(i, j)] = 1000.0 * j + i;
+    }
+    row_calls = 0;
+    row_failing = failing;
+    rows_seen.clear();
+    Int status = -1;
+    ryn_dft_avx_dz2_r_dft(data.data(), &stride1, &stride2, ptr(17), doubling, &first, &status, nullptr);
+    EXPECT_EQ(status, failing == 0 ? 0 : 16);
+    ASSERT_EQ(std::ssize(rows_seen), failing == 0 ? 17 : failing);
+    for (Index c = 0; c < std::ssize(rows_seen); ++c) {
+      for (Index j = 0; j < 3; ++j) EXPECT_EQ(rows_seen[c][j], (ComplexD{1000.0 * j + 2 * c, 1000.0 * j + 2 * c + 1}));
+    }
+    for (Index i = 0; i < 34; ++i) {
+      for (Index j = 0; j < 3; ++j) {
+        EXPECT_EQ(std::exchange(data[cell(i, j)], -1.0), (i / 2 < written ? 2 : 1) * (1000.0 * j + i))
+            << describe("stride", stride1, "row", i, "position", j);
+      }
+    }
+    EXPECT_EQ(data, std::vector(data.size(), -1.0)) << "between the rows";
+  }
+}
+
 TEST(Drivers, OutOfPlaceDriverGathersTheLinesOfAnInPlaceDescriptor) {
   const auto d = create_descriptor<double>({2});
   set_strides(*d, {0, 2}, {0, 1});
