@@ -65,6 +65,9 @@ const Suite suite([] {
     compare("four-step z " + n, 0, peak<double>(operations(order)), legacy<ComplexD>({1 << order}, Allowance::avoid));
     compare("radix-2 c " + n, 0, peak<float>(operations(order)), radix2(order));
   }
+  for (const Int order : {12, 13}) {
+    compare("radix-2 c " + std::to_string(1 << order), 0, peak<float>(operations(order)), radix2(order));
+  }
   compare("legacy z 256 x 256", 0.35, peak<double>(operations(16)), legacy<ComplexD>({256, 256}));
   compare("legacy c 256 x 256", 0.35, peak<float>(operations(16)), legacy<ComplexF>({256, 256}));
   compare("legacy d 256 x 256", 0, peak<double>(operations(16) / 2), legacy<double>({256, 256}));

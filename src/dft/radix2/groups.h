@@ -161,6 +161,18 @@ struct Interleaved {
   }
 };
 
+/// Transposes the real parts of four groups of four points as a square, and their imaginary parts likewise: point c of
+/// group m trades places with point m of group c.
+template <class R>
+requires(group_points<R> == 4) RYN_INLINE void transpose_groups(Four<Group<R>>& x) {
+  const Vec<R> t0 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(x[0].parts, x[1].parts);
+  const Vec<R> t1 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(x[0].parts, x[1].parts);
+  const Vec<R> t2 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(x[2].parts, x[3].parts);
+  const Vec<R> t3 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(x[2].parts, x[3].parts);
+  x = {Group<R>{shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t0, t2)}, Group<R>{shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t0, t2)},
+       Group<R>{shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t1, t3)}, Group<R>{shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t1, t3)}};
+}
+
 /// Replaces the groups at position j of the `Legs` equal parts of a block by butterfly(j, groups), for every j.
 template <int Legs, class From, class To, class R, class Butterfly>
 RYN_INLINE void across_legs(const Complex<R>* from, Complex<R>* to, Index size, Butterfly butterfly) {
@@ -170,6 +182,24 @@ RYN_INLINE void across_legs(const Complex<R>* from, Complex<R>* to, Index size, 
     unrolled<Legs>([&](auto k) { x[k] = From::load(from + j + k * leg); });
     x = butterfly(j, x);
     unrolled<Legs>([&](auto k) { To::store(to + j + k * leg, x[k]); });
+  }
+}
+
+/// Replaces each four neighbouring points by butterfly(points), which takes and gives either four points or, for the
+/// points of four groups at once, four groups.
+template <class From, class To, class R, class Butterfly>
+RYN_INLINE void across_groups(const Complex<R>* from, Complex<R>* to, Index size, Butterfly butterfly) {
+  if constexpr (group_points<R> == 4) {
+    for (Index k = 0; k < size; k += 16) {
+      Four<Group<R>> x;
+      unrolled<4>([&](auto m) { x[m] = From::load(from + k + 4 * m); });
+      transpose_groups(x);
+      x = butterfly(x);
+      transpose_groups(x);
+      unrolled<4>([&](auto m) { To::store(to + k + 4 * m, x[m]); });
+    }
+  } else {
+    for (Index k = 0; k < size; k += 4) To::store_four(to + k, butterfly(From::load_four(from + k)));
   }
 }
 

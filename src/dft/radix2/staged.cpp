@@ -79,23 +79,42 @@ void in_frequency(Complex<R>* data, int order, FirstScale first_scale, LastScale
   const Index size = 1 << order;
   level_in_frequency<From>(data, size, order, first_scale);
   for (int level = order - 2 + order % 2; level > 2; level -= 2) level_in_frequency<Working>(data, size, level, One{});
-  for (Complex<R>* x = data; x < data + size; x += 4) {
-    Interleaved::store_four(x, scaled(last_scale, butterfly_from_natural<forward>(Working::load_four(x))));
-  }
+  across_groups<Working, Interleaved>(
+      data, data, size, [=](const auto& x) { return scaled(last_scale, butterfly_from_natural<forward>(x)); });
 }
 
-/// A whole transform from `work` into `result`. four_points(k) gives the bit-reversed input from point k on.
-template <Direction D, class To, class R, class Input>
-void in_time(Input four_points, Complex<R>* work, Complex<R>* result, int order, R scale) {
+/// A whole transform from `work` into `result`, once first_pass() has put the first level of it into `work`.
+template <Direction D, class To, class R, class FirstPass>
+void in_time(FirstPass first_pass, Complex<R>* work, Complex<R>* result, int order, R scale) {
   const Index size = 1 << order;
-  for (Index k = 0; k < size; k += 4) Working::store_four(work + k, butterfly_to_natural<D>(four_points(k)));
+  first_pass();
   for (int level = 4; level < order; level += 2) level_in_time<D, Working>(work, work, size, level, One{});
   level_in_time<D, To>(work, result, size, order, scale);
 }
 
 template <class To, class R>
 void backward_in_place(Complex<R>* data, int order, R scale) {
-  in_time<backward, To>([=](Index k) { return Interleaved::load_four(data + k); }, data, data, order, scale);
+  const auto first_pass = [=] {
+    across_groups<Interleaved, Working>(data, data, Index{1} << order,
+                                        [](const auto& x) { return butterfly_to_natural<backward>(x); });
+  };
+  in_time<backward, To>(first_pass, data, data, order, scale);
+}
+
+/// The first level of a transform of natural data, into `work`. Group G of the bit-reversed data, G = k + j n / 16,
+/// holds the points rev(G) + {0, n / 2, n / 4, 3n / 4}; for the four j, rev(G) takes the four values from rev(k) on.
+template <Direction D>
+RYN_FLATTEN void gather_first_level(const ComplexF* data, ComplexF* work, int order) {
+  const Index quarter = Index{1} << (order - 2);
+  const Index count = quarter / 4;
+  for (Index k = 0; k < count; ++k) {
+    const ComplexF* const x = data + reverse_bits(k, order - 2);
+    Four<Group<float>> g;
+    unrolled<4>([&](auto d) { g[d] = Interleaved::load(x + d * quarter); });
+    Four<Group<float>> y = butterfly_to_natural<D>(Four<Group<float>>{g[0], g[2], g[1], g[3]});
+    transpose_groups(y);
+    unrolled<4>([&](auto c) { Working::store(work + 4 * (k + reverse_bits(c, 2) * count), y[c]); });
+  }
 }
 
 // The radix-2 stages above the built-in sizes. `twiddles` starts with the section of the largest, which meets the
@@ -153,13 +172,12 @@ void radix2::transform_in_cache(Direction direction, ComplexF* data, int order, 
 
 void radix2::transform_in_cache_buffered(Direction direction, ComplexF* data, int order, ComplexF* buffer,
                                          float scale) {
-  const auto permuted = [=](Index k) {
-    const ComplexF* const x = data + reverse_bits(k, order);
-    const Index quarter = 1 << (order - 2);
-    return Four<ComplexF>{x[0], x[2 * quarter], x[quarter], x[3 * quarter]};
-  };
-  if (direction == forward) return in_time<forward, Interleaved>(permuted, buffer, data, order, scale);
-  in_time<backward, Interleaved>(permuted, buffer, data, order, scale);
+  if (direction == forward) {
+    return in_time<forward, Interleaved>([=] { gather_first_level<forward>(data, buffer, order); }, buffer, data, order,
+                                         scale);
+  }
+  in_time<backward, Interleaved>([=] { gather_first_level<backward>(data, buffer, order); }, buffer, data, order,
+                                 scale);
 }
 
 RYN_API void ryn_dft_avx_crad2bs(ComplexF* data, const Int* first, const Int* points, const Int* stages,
