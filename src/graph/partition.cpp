@@ -1,5 +1,6 @@
 // Cuts the rows of a matrix into a range for each thread, with about equally many entries in each.
 #include <algorithm>
+#include <cstring>
 
 #include "graph/arithmetic.h"
 
@@ -52,10 +53,32 @@ Int place_by_walk(Index nrows, Int nparts, const P* row_ptr, i64* boundaries) {
   return placed;
 }
 
+/// Compares 16 bytes of pointers at a time, and counts in two 64-bit lanes.
 template <class P>
-Index count_empty_rows(Index nrows, const P* row_ptr) {
-  Index count = 0;
-  for (Index row = 0; row < nrows; ++row) count += row_ptr[row] == row_ptr[row + 1];
+i64 count_empty_rows(Index nrows, const P* row_ptr) {
+  using Group = Register<P, 16>;
+  using Counts = Register<i64, 16>;
+  constexpr int lanes = sizeof(Group) / sizeof(P);
+  const auto empty_at = [=](Index row) {
+    Group pointers;
+    Group next;
+    std::memcpy(&pointers, row_ptr + row, sizeof pointers);
+    std::memcpy(&next, row_ptr + row + 1, sizeof next);
+    return pointers == next;
+  };
+  Counts counts{};
+  Index row = 0;
+  for (; row + lanes <= nrows; row += lanes) {
+    const auto empty = empty_at(row);
+    if constexpr (lanes == 2) {
+      counts -= empty;
+    } else {
+      counts -= __builtin_convertvector(__builtin_shufflevector(empty, empty, 0, 1), Counts) +
+                __builtin_convertvector(__builtin_shufflevector(empty, empty, 2, 3), Counts);
+    }
+  }
+  i64 count = counts[0] + counts[1];
+  for (; row < nrows; ++row) count += row_ptr[row] == row_ptr[row + 1];
   return count;
 }
 

@@ -39,6 +39,7 @@ TEST(Partition, PlacesBoundariesByWalkOrSearch) {
                         {uneven, {0, 6, 12}, 4},
                         {uneven, {0, 2, 5, 9, 12}, 4},
                         {pointers_of({{4, 1}, {1, 10}}), {0, 5, 5}, 0},
+                        {pointers_of({{1, 0}, {1, 2}, {2, 0}, {1, 1}, {1, 0}, {1, 3}}), {0, 4, 7}, 4},
                         {pointers_of({{10, 0}}), {0, 0, 1, 2, 10}, 10},
                         {pointers_of({{100, 0}}), {0, 100, 100, 100, 100}, 100},
                         {counting(41), {0, 19, 40}, 0},
