@@ -45,6 +45,17 @@ struct Queries {
 /// The questions asked since the last `take_queries` or `reset`.
 RYN_STANDIN_API Queries take_queries();
 
+/// How often the library called the core's axpy routines, and the sum of the lengths it passed them.
+struct AxpyCalls {
+  std::int64_t calls = 0;
+  std::int64_t lengths = 0;
+
+  friend bool operator==(const AxpyCalls&, const AxpyCalls&) = default;
+};
+
+/// The axpy calls made since the last `take_axpy_calls` or `reset`.
+RYN_STANDIN_API AxpyCalls take_axpy_calls();
+
 /// Has `reset` also call `action`, which clears the state of one family of services. Returns true, so that it can
 /// initialise a constant of that family's file.
 bool on_reset(void (*action)());

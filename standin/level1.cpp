@@ -1,28 +1,54 @@
-// The core's level-1 BLAS: each routine is the kernel of the same name.
+// The core's level-1 BLAS: each routine is the kernel of the same name. The axpy routines also count their calls.
 #include "frame/core/level1.h"
 
+#include <atomic>
+
 #include "ryn/level1.h"
+#include "standin/control.h"
 #include "standin/library.h"
+
+namespace ryn::standin {
+namespace {
+
+std::atomic<std::int64_t> axpy_calls;
+std::atomic<std::int64_t> axpy_lengths;
+
+const bool resets = on_reset([] { take_axpy_calls(); });
+
+void count_axpy(const Int* n) {
+  ++axpy_calls;
+  axpy_lengths += *n;
+}
+
+}  // namespace
+
+AxpyCalls take_axpy_calls() { return {.calls = axpy_calls.exchange(0), .lengths = axpy_lengths.exchange(0)}; }
+
+}  // namespace ryn::standin
 
 namespace ryn {
 
 RYN_CORE void ryn_blas_saxpy(const Int* n, const float* alpha, const float* x, const Int* incx, float* y,
                              const Int* incy) {
+  standin::count_axpy(n);
   RYN_LIBRARY(ryn_blas_avx_xsaxpy)(n, alpha, x, incx, y, incy);
 }
 
 RYN_CORE void ryn_blas_daxpy(const Int* n, const double* alpha, const double* x, const Int* incx, double* y,
                              const Int* incy) {
+  standin::count_axpy(n);
   RYN_LIBRARY(ryn_blas_avx_xdaxpy)(n, alpha, x, incx, y, incy);
 }
 
 RYN_CORE void ryn_blas_caxpy(const Int* n, const ComplexF* alpha, const ComplexF* x, const Int* incx, ComplexF* y,
                              const Int* incy) {
+  standin::count_axpy(n);
   RYN_LIBRARY(ryn_blas_avx_xcaxpy)(n, alpha, x, incx, y, incy);
 }
 
 RYN_CORE void ryn_blas_zaxpy(const Int* n, const ComplexD* alpha, const ComplexD* x, const Int* incx, ComplexD* y,
                              const Int* incy) {
+  standin::count_axpy(n);
   RYN_LIBRARY(ryn_blas_avx_xzaxpy)(n, alpha, x, incx, y, incy);
 }
 

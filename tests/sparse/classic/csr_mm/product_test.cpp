@@ -256,6 +256,24 @@ TYPED_TEST(CsrProduct, ZeroAlphaIsNoShortcutAndExcludedInfinitiesShow) {
   });
 }
 
+TYPED_TEST(CsrProduct, UnitDiagonalsHandEveryLineToTheCore) {
+  using T = TypeParam;
+  // Rows and columns of the product. Rows stored by rows are the lines, and so are columns stored by columns.
+  const std::pair<Int, Int> shapes[] = {{2, 3}, {2, 0}, {0, 3}};
+  for_each_kernel<T>(products, [&](const Kernel& kernel) {
+    if (kernel.structure != 'd' || !kernel.unit) return;
+    for (const auto& [m, n] : shapes) {
+      SCOPED_TRACE(describe(m, n));
+      auto ones = Operand<T>::filled(kernel, 2, 3, one<T>);
+      ones.columns = n;
+      standin::take_axpy_calls();
+      multiply(kernel, one<T>, CsrMatrix<T>{kernel.base, Ints(m + 1, kernel.base)}, ones, one<T>, ones);
+      const Int lines = kernel.by_rows ? m : n;
+      EXPECT_EQ(standin::take_axpy_calls(), (standin::AxpyCalls{lines, lines * (kernel.by_rows ? n : m)}));
+    }
+  });
+}
+
 TYPED_TEST(CsrProduct, EmptyProductsWriteNothingButBeta) {
   using T = TypeParam;
   const T two = from_real<T>(2);
