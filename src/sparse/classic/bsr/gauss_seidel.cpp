@@ -122,9 +122,9 @@ RYN_INLINE void add_in_three_chains(Block a, const T* x, T* sum) {
   });
 }
 
-/// sum += A * x, in the order of the BSR sweep with one vector.
+/// sum += A * x for one block of a BSR sweep that collects a block row before it subtracts.
 template <class T, bool ByRows, class Size>
-RYN_INLINE void accumulate(Block<T, ByRows, Size> a, const T* x, T* sum) {
+RYN_INLINE void gauss_block_product(Block<T, ByRows, Size> a, const T* x, T* sum) {
   constexpr Term<T, Alpha::nowhere> term{};
   constexpr bool double_complex = std::is_same_v<T, ComplexD>;
   if (!ByRows || (a.size == 5 && !std::is_same_v<T, ComplexF>) || (double_complex && a.size < 4)) {
@@ -156,7 +156,7 @@ template <class T, int Base, class Size>
   const auto run = [&](T* sum) RYN_INLINE_LAMBDA {
     sweep_block_rows(a, unknowns, order, [&](Range blocks, OneVector<T> rows) RYN_INLINE_LAMBDA {
       repeat(a.size, [&](Index r) RYN_INLINE_LAMBDA { sum[r] = T{}; });
-      for (const Index p : blocks) accumulate<T>(a.block(p), a.part(unknowns.x, p), sum);
+      for (const Index p : blocks) gauss_block_product<T>(a.block(p), a.part(unknowns.x, p), sum);
       repeat(a.size, [&](Index r) RYN_INLINE_LAMBDA { rows.x[r] -= sum[r]; });
     });
   };

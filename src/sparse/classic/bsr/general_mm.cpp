@@ -100,24 +100,36 @@ Index columns_per_chunk(Index block_rows, Index n) {
   return block_rows % colliding_rows == 0 ? 1 : n;
 }
 
+/// C += alpha * A * B for double real blocks of order 2, in chunks of columns, each finished over all block rows
+/// before the next. The processor is asked before anything else; the chunks change no result.
+void dbsrmmgen_lb2_chunked(const ProductArguments<double>& call) {
+  const Index n = *call.n;
+  const Index chunk = columns_per_chunk(*call.mb, n);
+  if (call.empty() || n < 1) return;
+  const auto a = call.matrix.view<1>().fixed(Constant<2>{});
+  const Index ldb = n == 1 ? 0 : *call.ldb;
+  const Index ldc = n == 1 ? 0 : *call.ldc;
+  for (Index k = 0; k < n; k += chunk) {
+    multiply_columns(a, call.rows(), *call.alpha,
+                     {call.b + k * ldb, ldb, call.c + k * ldc, ldc, std::min(chunk, n - k)});
+  }
+}
+
 template <int Base, class T>
 void multiply(Int op, const ProductArguments<T>& call) {
   if (Base == 0 && (op < transposed || op > conj_transposed)) return;
-  const bool chunked = Base == 1 && std::is_same_v<T, double> && op == as_stored && *call.matrix.lb == 2;
+  if constexpr (Base == 1 && std::is_same_v<T, double>) {
+    if (op == as_stored && *call.matrix.lb == 2) return dbsrmmgen_lb2_chunked(call);
+  }
   const Index n = *call.n;
-  const Index chunk = chunked ? columns_per_chunk(*call.mb, n) : n;
   if (call.empty() || n < 1) return;
 
   const auto matrix = call.matrix.template view<Base>();
   const auto weight = Weight<T>::of(*call.alpha, op != as_stored && op != transposed);
   const auto by_columns = [&](auto a) {
-    const Index ldb = n == 1 ? 0 : *call.ldb;
-    const Index ldc = n == 1 ? 0 : *call.ldc;
-    if (op != as_stored) return multiply_columns_transposed(a, call.rows(), weight, {call.b, ldb, call.c, ldc, n});
-    for (Index k = 0; k < n; k += chunk) {
-      multiply_columns(a, call.rows(), weight.alpha,
-                       {call.b + k * ldb, ldb, call.c + k * ldc, ldc, std::min(chunk, n - k)});
-    }
+    const Panel<T, false> panel{call.b, n == 1 ? 0 : *call.ldb, call.c, n == 1 ? 0 : *call.ldc, n};
+    if (op != as_stored) return multiply_columns_transposed(a, call.rows(), weight, panel);
+    multiply_columns(a, call.rows(), weight.alpha, panel);
   };
   if constexpr (Base == 1) {
     with_fixed_order<2, 3>(matrix, by_columns);
