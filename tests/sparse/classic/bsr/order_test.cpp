@@ -69,21 +69,32 @@ class BlockOrder : public ::testing::Test {
     }
   }
 
-  /// The one-column product with a mirrored matrix; `op` 0 of a Hermitian one conjugates the mirror image.
-  void add_mirrored(const BlockMatrix<T>& a, bool lower, bool hermitian, bool skew) {
+  /// Which uses of a stored element of a mirrored matrix take its conjugate.
+  struct Conjugated {
+    bool direct = false;
+    bool mirrored = false;
+    bool diagonal = false;
+  };
+
+  static Conjugated conjugated_by(Int op, bool hermitian) {
+    return {op == 2 || (hermitian && op == 1), op == 2 || (hermitian && op == 0), op == 2};
+  }
+
+  /// The one-column product with a mirrored matrix.
+  void add_mirrored(const BlockMatrix<T>& a, bool lower, Conjugated uses, bool skew) {
     Stages stages = running;
-    if (type == 'z' && a.base == 0 && hermitian) stages.push_back({2, {1}});
+    if (type == 'z' && a.base == 0 && uses.mirrored) stages.push_back({2, {1}});
     a.for_each_block([&](Index p, Index i, Index j) {
       const Element image = [&](Index r, Index c) {
-        return skew ? -a.at(p, c, r) : conj_when(hermitian, a.at(p, c, r));
+        return skew ? -a.at(p, c, r) : conj_when(uses.mirrored, a.at(p, c, r));
       };
-      const Element direct = block(a, p);
-      const Element diagonal = skew ? nullptr : direct;
+      const Element direct = block(a, p, false, uses.direct);
+      const Element diagonal = skew ? nullptr : block(a, p, false, uses.diagonal);
       if (i == j && a.base == 0) {
         add_lines(
             direct, [&](Index l, Index k) { return image(k, l); }, i, !lower, diagonal, false);
       } else if (i == j) {
-        add_lines(image, block(a, p, true), i, lower, diagonal, skew);
+        add_lines(image, block(a, p, true, uses.direct), i, lower, diagonal, skew);
       } else if ((j < i) == lower) {
         add_terms(direct, i, j, a.base == 0 ? 'a' : 'x');
         add_terms(image, j, i, a.base == 0 ? 'x' : 'a', stages);
@@ -184,19 +195,24 @@ TYPED_TEST(BlockOrder, SymmetricTimesVector) {
         if (lower ? j < i : j > i) this->add_small_symmetric(a, p, i, j);
       });
     } else {
-      this->add_mirrored(a, lower, false, false);
+      this->add_mirrored(a, lower, {}, false);
     }
     EXPECT_TRUE(same_values(a.multiply(kernel, 1, 2, this->alpha, this->x, {}, this->old_y), this->y));
   });
 }
 
 TYPED_TEST(BlockOrder, MirroredWithOneColumn) {
+  using Conjugated = typename TestFixture::Conjugated;
   for (const std::string_view kind : {"mmsym", is_complex<TypeParam> ? "mmher" : "mmsym", "mmskew"}) {
     for_each_case<TypeParam>(kind, {3, 7, 11, 21, 26}, [&](const BlockKernel& kernel, Int lb) {
       for (const Int uplo : {0, 1}) {
-        const auto a = this->start(kernel, lb);
-        this->add_mirrored(a, uplo == 1, kind == "mmher", kind == "mmskew");
-        this->expect_product(kernel, a, {kind == "mmskew" ? uplo : 0, uplo, 1});
+        const bool skew = kind == "mmskew";
+        for (const Int op : skew ? std::vector<Int>{uplo} : std::vector<Int>{0, 1, 2}) {
+          const auto a = this->start(kernel, lb);
+          const Conjugated uses = skew ? Conjugated{} : TestFixture::conjugated_by(op, kind == "mmher");
+          this->add_mirrored(a, uplo == 1, uses, skew);
+          this->expect_product(kernel, a, {op, uplo, 1});
+        }
       }
     });
   }
