@@ -242,22 +242,31 @@ TYPED_TEST(BlockOrder, GeneralWithOneColumn) {
   });
 }
 
-TYPED_TEST(BlockOrder, LowerTriangleWithOneColumn) {
+TYPED_TEST(BlockOrder, TriangleWithOneColumn) {
   for_each_case<TypeParam>("mmtr", {3, 21}, [&](const BlockKernel& kernel, Int lb) {
-    for (const bool transposed : {false, true}) {
+    for (Int bits = 0; bits < 8; ++bits) {
+      const bool transposed = bits % 2 != 0;
+      const bool lower = bits / 2 % 2 != 0;
+      const Index unit = bits / 4;
       const auto a = this->start(kernel, lb);
       const bool by_rows = (a.base == 0) != transposed;
       const char scaled = by_rows ? 'a' : 'x';
       a.for_each_block([&](Index p, Index i, Index j) {
         const auto block = this->block(a, p, transposed);
-        if (j < i && transposed) this->add_terms(block, j, i, scaled, this->running);
-        if (j < i && !transposed) this->add_terms(block, i, j, scaled);
-        for (Index r = 0; r < lb && i == j; ++r) {
-          const auto terms = this->terms(block, r, i, scaled, transposed ? r : 0, transposed ? lb : r + 1);
+        const bool inside = lower ? j < i : j > i;
+        if (inside && transposed) this->add_terms(block, j, i, scaled, this->running);
+        if (inside && !transposed) this->add_terms(block, i, j, scaled);
+        if (i != j) return;
+        const bool left_of_diagonal = lower != transposed;  // Where row r of the block of op(A) lies.
+        for (Index r = 0; r < lb; ++r) {
+          const Index first = left_of_diagonal ? 0 : r + unit;
+          const Index past = left_of_diagonal ? r + 1 - unit : lb;
+          const auto terms = this->terms(block, r, i, scaled, first, past);
           this->y[i + r] = staged_sum(terms, by_rows ? this->running : Stages{}, this->y[i + r]);
         }
+        for (Index r = 0; r < lb && unit == 1; ++r) this->y[i + r] += this->alpha * this->x[i + r];
       });
-      this->expect_product(kernel, a, {transposed ? 0 : 1, 1, 1});
+      this->expect_product(kernel, a, {transposed ? 0 : 1, lower ? 1 : 0, unit == 1 ? 0 : 1});
     }
   });
 }
