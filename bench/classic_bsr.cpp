@@ -63,19 +63,26 @@ void plain_vector(Problem& a) {
   }
 }
 
-template <bool Symmetric>
+/// B and C by rows in base 0, where each element of A meets a row of B; by columns in base 1, taken one at a time.
+template <int Base, bool Symmetric>
 void plain_panel(Problem& a) {
-  const auto add = [&](Index to, double factor, Index from) {
-    for (Index k = 0; k < a.n; ++k) a.y[to * a.n + k] += factor * a.x[from * a.n + k];
-  };
-  for (Index i = 0; i < a.mb; ++i) {
-    for (Index p = a.pointers[i]; p < a.pointers[i + 1] && !(Symmetric && a.columns[p] > i); ++p) {
-      for (Index r = 0; r < a.lb; ++r) {
-        for (Index c = 0; c < a.lb; ++c) {
-          const Index row = i * a.lb + r;
-          const Index column = a.columns[p] * a.lb + c;
-          if (!Symmetric || column <= row) add(row, element<0>(a, p, r, c), column);
-          if (Symmetric && column < row) add(column, element<0>(a, p, r, c), row);
+  for (Index k = 0; k < (Base == 0 ? 1 : a.n); ++k) {
+    const auto add = [&](Index to, double factor, Index from) {
+      if constexpr (Base == 0) {
+        for (Index l = 0; l < a.n; ++l) a.y[to * a.ld + l] += factor * a.x[from * a.ld + l];
+      } else {
+        a.y[to + k * a.ld] += factor * a.x[from + k * a.ld];
+      }
+    };
+    for (Index i = 0; i < a.mb; ++i) {
+      for (Index p = a.pointers[i]; p < a.pointers[i + 1] && !(Symmetric && a.columns[p] - Base > i); ++p) {
+        for (Index r = 0; r < a.lb; ++r) {
+          for (Index c = 0; c < a.lb; ++c) {
+            const Index row = i * a.lb + r;
+            const Index column = (a.columns[p] - Base) * a.lb + c;
+            if (!Symmetric || column <= row) add(row, element<Base>(a, p, r, c), column);
+            if (Symmetric && column < row) add(column, element<Base>(a, p, r, c), row);
+          }
         }
       }
     }
@@ -137,9 +144,10 @@ const Suite suite([] {
     enter("dbsr_gauss", 0, {base, 3}, base == 0 ? plain_sweep<0> : plain_sweep<1>, forward_sweep);
     enter("dbsr_gauss", 1, {base, 5}, base == 0 ? plain_sweep<0> : plain_sweep<1>, forward_sweep);
   }
-  for (const Int lb : {3, 8}) {
-    enter("dbsrmmgen", 2, {0, lb, 16}, plain_panel<false>, general_mm);
-    enter("dbsrmmsym", 2, {0, lb, 16}, plain_panel<true>, symmetric_mm);
+  for (const Int lb : {2, 3, 8}) {
+    enter("dbsrmmgen", 2, {0, lb, 16}, plain_panel<0, false>, general_mm);
+    enter("dbsrmmsym", 2, {0, lb, 16}, plain_panel<0, true>, symmetric_mm);
+    enter("dbsrmmgen", 0, {1, lb, 16}, plain_panel<1, false>, general_mm);
   }
 });
 
