@@ -1,6 +1,7 @@
 // The reductions, the row sort, the small services and the skyline kernels.
 #include "ryn/spblas/auxiliary.h"
 
+#include <functional>
 #include <numeric>
 
 #include "ryn/spblas/skyline.h"
@@ -171,6 +172,36 @@ TYPED_TEST(ClassicServices, SkylineKernelsMatchTheDenseMatrix) {
       EXPECT_TRUE(same_values(y, x));
     }
   }
+}
+
+TYPED_TEST(ClassicServices, SkylineKernelsCallTheCoreEvenForEmptySegments) {
+  using T = TypeParam;
+  // A diagonal profile: no segment has an entry left of the diagonal.
+  const Int m = 3;
+  const Int n = 2;
+  const std::vector<T> values(m, one<T>);
+  const Ints pointers = {0, 1, 2, 3};
+  const std::vector<T> b(m * n, one<T>);
+  std::vector<T> c(m * n);
+  const auto axpy_calls = [](auto... routine_and_arguments) {
+    standin::take_axpy_calls();
+    std::invoke(routine_and_arguments...);
+    return standin::take_axpy_calls();
+  };
+  const auto product = [&](auto routine, auto... leading) {
+    return axpy_calls(routine, leading..., &one<T>, values.data(), pointers.data(), b.data(), &m, c.data(), &m);
+  };
+  for (const Int diagonal : {0, 1}) {
+    EXPECT_EQ(product(RYN_SPBLAS(T, , skymmgk), ptr(0), nullptr, &m, &n, ptr(1), &diagonal),
+              (standin::AxpyCalls{m * n, diagonal * m * n}));
+    EXPECT_EQ(product(RYN_SPBLAS(T, , skymmgk), ptr(1), nullptr, &m, &n, ptr(1), &diagonal), standin::AxpyCalls{});
+    EXPECT_EQ(product(RYN_SPBLAS(T, , skymmsk), nullptr, &m, &n, &diagonal), (standin::AxpyCalls{m * n, 0}));
+  }
+  EXPECT_EQ(product(RYN_SPBLAS(T, , skymmkk), ptr(0), nullptr, &m, &n, ptr(1)), standin::AxpyCalls{});
+  std::vector<T> x(m, one<T>);
+  EXPECT_EQ(axpy_calls(RYN_SPBLAS(T, , skysvk), ptr(0), nullptr, ptr(1), ptr(1), &m, values.data(), pointers.data(),
+                       x.data()),
+            (standin::AxpyCalls{m, 0}));
 }
 
 }  // namespace

@@ -106,6 +106,20 @@ TYPED_TEST(CsrVector, ProductsMatchTheDenseMatrix) {
   });
 }
 
+TYPED_TEST(CsrVector, UnitDiagonalProductsHandAllRowsToTheCoreInOneCall) {
+  using T = TypeParam;
+  const CsrMatrix<T> no_entries{0, Ints(4, 0)};
+  const std::vector<T> x(3, one<T>);
+  for_each_kernel<T>(products, [&](const Kernel& kernel) {
+    if (kernel.structure != 'd' || !kernel.unit) return;
+    for (const Int m : {3, 0, -1}) {
+      standin::take_axpy_calls();
+      multiply(kernel, no_entries, 1, m, one<T>, x, one<T>, x);
+      EXPECT_EQ(standin::take_axpy_calls(), (standin::AxpyCalls{1, m}));
+    }
+  });
+}
+
 TYPED_TEST(CsrVector, SolvesUndoTheDenseProduct) {
   using T = TypeParam;
   Random random;
