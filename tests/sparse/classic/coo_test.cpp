@@ -103,6 +103,7 @@ std::vector<T> multiply(const Kernel& kernel, Int m, T alpha, const Entries<T>& 
   const Int* count = kernel.structure == 'd' && kernel.unit ? nullptr : &size;
   const Int* unit_rows = kernel.unit ? &m : nullptr;
   const bool triangular = kernel.structure == 't';
+  standin::take_axpy_calls();
   if (takes_matrix(kernel)) {
     kernel.as<CooMatrixProduct<T>>()(&b.first, &b.last, triangular ? unit_rows : &m, triangular ? &m : nullptr, &alpha,
                                      a.values.data(), a.rows.data(), a.columns.data(), count, b.cells.data(), &b.ld,
@@ -122,6 +123,9 @@ std::vector<T> multiply(const Kernel& kernel, Int m, T alpha, const Entries<T>& 
       run(ptr(size / 2 + 1), &size, unit_rows, nullptr);
     }
   }
+  // Only the product with the identity goes to the core, whole.
+  const Int calls = kernel.structure == 'd' && kernel.unit && !takes_matrix(kernel) ? 1 : 0;
+  EXPECT_EQ(standin::take_axpy_calls(), (standin::AxpyCalls{calls, calls * m}));
   return c.values();
 }
 

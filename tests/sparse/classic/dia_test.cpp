@@ -91,6 +91,7 @@ std::vector<T> multiply(const Kernel& kernel, Int m, Int k, T alpha, const Diago
                         const Operand<T>& old_c) {
   const Guarded<T> c(old_c.cells);
   const Int* columns = kernel.structure == 'd' ? nullptr : &k;
+  standin::take_axpy_calls();
   if (takes_matrix(kernel)) {
     kernel.as<DiaMatrixProduct<T>>()(ptr(2), ptr(b.n + 1), &m, columns, &alpha, a.values.data(), &a.ld,
                                      a.distances.data(), &a.count, b.cells.data(), &b.ld, nullptr, c.data(), &old_c.ld);
@@ -98,6 +99,9 @@ std::vector<T> multiply(const Kernel& kernel, Int m, Int k, T alpha, const Diago
     kernel.as<DiaVectorProduct<T>>()(nullptr, nullptr, &m, columns, &alpha, a.values.data(), &a.ld, a.distances.data(),
                                      &a.count, &b.cells[b.ld], &c[old_c.ld]);
   }
+  // A unit diagonal is the core's, a column at a time, unless the matrix has no rows or columns.
+  const Int calls = kernel.unit && m != 0 && k != 0 ? b.n : 0;
+  EXPECT_EQ(standin::take_axpy_calls(), (standin::AxpyCalls{calls, calls * m}));
   return c.values();
 }
 
@@ -122,6 +126,9 @@ TYPED_TEST(DiaKernels, ProductsMatchTheDenseMatrix) {
     const T alpha = rounded<T>(Wide{3, 2});
     const Operand<T> expected(c.dense() + wide(alpha) * (op_a * b.dense()));
     EXPECT_TRUE(same_values(multiply(kernel, m, k, alpha, a, b, c), expected.cells));
+    if (takes_matrix(kernel)) {
+      EXPECT_TRUE(same_bits(multiply(kernel, m, k, alpha, a, Operand<T>(k, 0, {}), c), c.cells));
+    }
 
     for (const Int no_rows : {0, -1}) EXPECT_TRUE(same_bits(multiply(kernel, no_rows, k, alpha, a, b, c), c.cells));
     if (kernel.structure == 'd') return;
