@@ -162,16 +162,19 @@ void model_diagonal(const Kernel& kernel, const Diagonals<T>& a, Int p, Int firs
   for (Int i = first; i < past && !takes_matrix(kernel); ++i) add_image(i);
 }
 
-/// The tiles end at the listed rows and columns.
+/// The tiles end at the listed rows and columns of op(A). Mirrored terms reach up to the larger of the two.
 template <class T>
 void expect_model_product(const Kernel& kernel, const Ints& distances, const Ints& row_ends, const Ints& column_ends) {
   Random random;
   const Int m = row_ends.back();
-  const Diagonals<T> a(kernel, m, m, distances, [&](Int) { return random.uniform<T>(); });
-  Operand<T> b(m, 1, random.uniform<T>(m));
-  Operand<T> c(m, 1, random.uniform<T>(m));
+  const Int k = column_ends.back();
+  const Int both = std::max(m, k);
+  const bool turned = walks_transpose(kernel);
+  const Diagonals<T> a(kernel, turned ? k : m, turned ? m : k, distances, [&](Int) { return random.uniform<T>(); });
+  Operand<T> b(both, 1, random.uniform<T>(both));
+  Operand<T> c(both, 1, random.uniform<T>(both));
   const T alpha = random.uniform<T>();
-  const auto actual = multiply(kernel, m, m, alpha, a, b, c);
+  const auto actual = multiply(kernel, m, k, alpha, a, b, c);
   for (Int i = 0; i < m && kernel.unit; ++i) c(i, 0) += alpha * b(i, 0);
   for (Int top = 0; const Int bottom : row_ends) {
     for (Int left = 0; const Int right : column_ends) {
@@ -189,7 +192,11 @@ void expect_model_product(const Kernel& kernel, const Ints& distances, const Int
 
 TYPED_TEST(DiaKernels, ProductsGroupAndOrderTheirTerms) {
   for_each_kernel<TypeParam>(products, [](const Kernel& kernel) {
-    expect_model_product<TypeParam>(kernel, {7, -2, 0, 1, -9, 60, 3, 0, -1, -70}, {83}, {83});
+    const Ints distances = {7, -2, 0, 1, -9, 60, 3, 0, -1, -70};
+    expect_model_product<TypeParam>(kernel, distances, {83}, {83});
+    if (kernel.structure == 'd') return;
+    expect_model_product<TypeParam>(kernel, distances, {83}, {61});
+    expect_model_product<TypeParam>(kernel, distances, {61}, {83});
   });
 }
 
