@@ -121,21 +121,29 @@ TYPED_TEST(Symm, WithoutMemoryARowIsSummedInItsFixedOrder) {
   constexpr Index step = by_type<T>(16, 16, 8, 4);
   constexpr Index lanes = by_type<T>(16, 8, 4, 2);
   standin::refuse_all_allocations();
-  for (Int order : {5, 6, 44}) {
-    SymmProblem<T> p(false, "LU", order, 9, number<T>(0.7, 0.2), Data::rounding);
-    p.run();
-    const Index i = order - 1;
-    const Index in_lanes = order == 5 ? 0 : i / step * step;
-    for (Index j = 0; j < p.n; ++j) {
-      std::array<T, lanes> sums{};
-      for (Index k = 0; k < in_lanes; ++k) sums[k % lanes] += p.b(k, j) * p.a(k, i);
-      for (Index half = lanes / 2; half > 0; half /= 2) {
-        for (Index k = 0; k < half; ++k) sums[k] += sums[k + half];
+  for (const char* letters : {"LU", "Ll"}) {
+    for (Int order : {5, 6, 44}) {
+      SymmProblem<T> p(false, letters, order, 9, number<T>(0.7, 0.2), Data::rounding);
+      p.run();
+      // The row that is done last sums over all the others, which come after it (lower) or before it (upper).
+      const bool upper = letters[1] == 'U';
+      const Index i = upper ? order - 1 : 0;
+      const Index first = upper ? 0 : 1;
+      const Index in_lanes = order == 5 ? 0 : (order - 1) / step * step;
+      for (Index j = 0; j < p.n; ++j) {
+        const auto term = [&](Index position) { return p.b(first + position, j) * p.a(first + position, i); };
+        std::array<T, lanes> sums{};
+        for (Index k = 0; k < in_lanes; ++k) sums[k % lanes] += term(k);
+        for (Index half = lanes / 2; half > 0; half /= 2) {
+          for (Index k = 0; k < half; ++k) sums[k] += sums[k + half];
+        }
+        for (Index k = in_lanes; k < order - 1; ++k) sums[0] += term(k);
+        EXPECT_EQ(p.c(i, j), (p.beta * p.old_c[i + j * p.c.ld] + p.alpha * p.b(i, j) * p.a(i, i)) + p.alpha * sums[0])
+            << letters << ' ' << order;
       }
-      for (Index k = in_lanes; k < i; ++k) sums[0] += p.b(k, j) * p.a(k, i);
-      EXPECT_EQ(p.c(i, j), (p.beta * p.old_c[i + j * p.c.ld] + p.alpha * p.b(i, j) * p.a(i, i)) + p.alpha * sums[0]);
     }
   }
+  standin::stop_refusing();
 }
 
 }  // namespace

@@ -166,6 +166,51 @@ TEST(Updates, SomeComplexUpdatesMultiplyByABetaOfOne) {
   EXPECT_FALSE(spreads_infinity(Routine::her2k, "LN"));
 }
 
+/// The single complex updates without memory, transposed: each sum over k in four interleaved parts over whole blocks
+/// of eight terms, added as (0 + 2) + (1 + 3), and then the rest one by one. A Hermitian diagonal is a running sum.
+TEST(Updates, WithoutMemoryTheTransposedComplexSumsHaveTheirFixedOrder) {
+  using T = ComplexF;
+  const auto interleaved = [](Index k, const auto& term) {
+    std::array<T, 4> parts{};
+    const Index blocked = k / 8 * 8;
+    for (Index l = 0; l < blocked; ++l) parts[l % 4] += term(l);
+    T sum = (parts[0] + parts[2]) + (parts[1] + parts[3]);
+    for (Index l = blocked; l < k; ++l) sum += term(l);
+    return sum;
+  };
+  for (auto [routine, letters] :
+       {std::pair{Routine::syrk, "LT"}, {Routine::herk, "UC"}, {Routine::syr2k, "UT"}, {Routine::her2k, "LC"}}) {
+    for (Int k : {7, 21}) {
+      Update<T> u(routine, letters, 4, k, one<T>, Data::rounding);
+      SCOPED_TRACE(describe("routine", int(routine), letters, k));
+      std::vector<T> expected = u.old_c;
+      for (Index j = 0; j < u.n; ++j) {
+        for (Index i = 0; i < u.n; ++i) {
+          if (!in_triangle(letters[0], i, j)) continue;
+          const T old = u.old_c[i + j * u.c.ld];
+          const auto sum = [&](const TestMatrix<T>& x, const TestMatrix<T>& y) {
+            return interleaved(k, [&](Index l) { return x(i, l) * (u.hermitian ? conj(y(j, l)) : y(j, l)); });
+          };
+          T& x = expected[i + j * u.c.ld];
+          if (routine == Routine::syrk || (routine == Routine::herk && i != j)) x = u.alpha * sum(u.a, u.a) + old;
+          if (routine == Routine::herk && i == j) {
+            float squares = 0;
+            for (Index l = 0; l < k; ++l) squares += real_part(conj(u.a(i, l)) * u.a(i, l));
+            x = from_real<T>(u.alpha.re * squares + old.re);
+          }
+          if (routine == Routine::syr2k) x = u.alpha * (sum(u.a, u.b) + sum(u.b, u.a)) + old;
+          if (routine == Routine::her2k) x = (old + u.alpha * sum(u.a, u.b)) + conj(u.alpha) * sum(u.b, u.a);
+          if (routine == Routine::her2k && i == j) x.im = 0;
+        }
+      }
+      standin::refuse_all_allocations();
+      u.run();
+      standin::stop_refusing();
+      EXPECT_TRUE(same_values(u.c.values, expected));
+    }
+  }
+}
+
 TYPED_TEST(Updates, AskForTheirWorkAreas) {
   using T = TypeParam;
   const std::string type = routine_name<T>.substr(0, 1);
