@@ -1,6 +1,7 @@
 // One triangle of a general product. It is halved until the triangles are small, and all the arithmetic is gemm's.
+#include <optional>
+
 #include "blas/level1/level1.h"
-#include "blas/level3/symmetric/syrk.h"
 #include "blas/level3/symmetric/unbuffered.h"
 #include "common/scratch.h"
 #include "ryn/level3_symmetric.h"
@@ -45,8 +46,27 @@ void add_by_sums(const SquareProduct<T>& product, Triangle<T> c, Index j) {
   level2::with_views(add_with, product.right.column(j));
 }
 
+/// The op the core finds in a letter: real data takes "C" as "T" and computes nothing for any other letter, complex
+/// data takes every letter but "N" and "T" as "C".
 template <class T>
-void gemmt_unbuffered(const SquareProduct<T>& product, Triangle<T> c) {
+std::optional<Op> op_from_core(const char* letter) {
+  if (core_says(letter, "N")) return Op::none;
+  if (core_says(letter, "T")) return Op::transpose;
+  if (is_complex<T>) return Op::conj_transpose;
+  if (core_says(letter, "C")) return Op::transpose;
+  return std::nullopt;
+}
+
+/// Adds the product to the triangle with beta one, from the caller's letters, which it asks the core about again.
+template <class T>
+void gemmt_unbuffered(const char* uplo, const char* transa, const char* transb, SquareProduct<T> product,
+                      Triangle<T> c) {
+  c.uplo = core_uplo(uplo);
+  const std::optional<Op> op_b = op_from_core<T>(transb);
+  const std::optional<Op> op_a = op_from_core<T>(transa);
+  if (!op_a || !op_b) return;
+  product.left.op = *op_a;
+  product.right.op = *op_b;
   for (Index j = 0; j < c.n; ++j) {
     if (product.left.transposed()) {
       add_by_sums(product, c, j);
@@ -58,20 +78,23 @@ void gemmt_unbuffered(const SquareProduct<T>& product, Triangle<T> c) {
   }
 }
 
-bool is_op(char letter) { return is_letter(letter, 'N') || is_letter(letter, 'T') || is_letter(letter, 'C'); }
-
 template <class T>
 void gemmt(RYN_GEMMT_PARAMETERS(T)) {
   if (*n == 0) return;
-  const Triangle<T> triangle = {uplo_of(*uplo), *n, {c, *ldc}};
-  if (!is_one(*beta)) syrk<T>(*k, T{}, {{nullptr, *n}, Op::none}, *beta, triangle);
+  if (!is_one(*beta)) {
+    // syrk with a zero alpha and no A only scales the triangle.
+    constexpr T zero{};
+    by_type<T>(ryn_blas_avx_xssyrk, ryn_blas_avx_xdsyrk, ryn_blas_avx_xcsyrk, ryn_blas_avx_xzsyrk)(
+        uplo, "N", n, k, &zero, nullptr, n, beta, c, ldc);
+  }
   if (*k == 0 || is_zero(*alpha)) return;
 
+  const Triangle<T> triangle = {uplo_of(*uplo), *n, {c, *ldc}};
   const SquareProduct<T> product = {*k, *alpha, {{a, *lda}, op_of(*transa)}, {{b, *ldb}, op_of(*transb)}};
   if (const Scratch<T> work(base_order * base_order, 128); work) {
     gemmt_recursive(product, triangle, work.data());
-  } else if (is_complex<T> || (is_op(*transa) && is_op(*transb))) {
-    gemmt_unbuffered(product, triangle);
+  } else {
+    gemmt_unbuffered(uplo, transa, transb, product, triangle);
   }
 }
 

@@ -68,14 +68,14 @@ struct BlockProducts {
 };
 
 template <class T>
-void symm(const SymmCall<T>& call) {
+void symm(const char* side, const char* uplo, const SymmCall<T>& call) {
   using Products = BlockProducts<false, T>;
   const Int order = std::is_same_v<T, ComplexD> && !call.left() ? 128 : 256;
   const Int chunk = std::is_same_v<T, double> && call.left() && call.a.upper() ? 1000 : 5000;
 
   const Scratch<T> work(order * order, 64);
   if (ryn_serv_check_ptr_and_warn(work.data(), by_type<T>("SSYMM", "DSYMM", "CSYMM", "ZSYMM")) != 0) {
-    return symm_unbuffered<false>(call);
+    return symm_unbuffered<false>(side, uplo, call);
   }
   if (call.changes_nothing()) return;
   call.apply_beta();
@@ -94,14 +94,14 @@ void symm(const SymmCall<T>& call) {
 }
 
 template <class T>
-void hemm(const SymmCall<T>& call) {
+void hemm(const char* side, const char* uplo, const SymmCall<T>& call) {
   using Products = BlockProducts<true, T>;
   constexpr Int order = 128;
   if (call.changes_nothing()) return;
 
   const Scratch<T> work(order * (order + 1), 128);
   if (ryn_serv_check_ptr_and_warn(work.data(), by_precision<T>("CHEMM", "ZHEMM")) != 0) {
-    return symm_unbuffered<true>(call);
+    return symm_unbuffered<true>(side, uplo, call);
   }
   call.apply_beta();
 
@@ -118,10 +118,12 @@ void hemm(const SymmCall<T>& call) {
   });
 }
 
-template <class T>
+/// symm looks at its letters itself, and hemm asks the core about them.
+template <bool Hermitian, class T>
 SymmCall<T> symm_call(RYN_SYMM_PARAMETERS(T)) {
-  const Side a_side = side_of(*side);
-  const Triangle<const T> triangle = {uplo_of(*uplo), a_side == Side::left ? *m : *n, {a, *lda}};
+  const Side a_side = Hermitian ? (core_says(side, "L") ? Side::left : Side::right) : side_of(*side);
+  const Triangle<const T> triangle = {
+      Hermitian ? core_uplo(uplo) : uplo_of(*uplo), a_side == Side::left ? *m : *n, {a, *lda}};
   return {a_side, *m, *n, *alpha, triangle, {b, *ldb}, *beta, {c, *ldc}};
 }
 
@@ -133,27 +135,27 @@ namespace ryn {
 using blas::symmetric::hemm, blas::symmetric::symm, blas::symmetric::symm_call;
 
 RYN_API void ryn_blas_avx_xssymm(RYN_SYMM_PARAMETERS(float)) {
-  symm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  symm(side, uplo, symm_call<false>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 RYN_API void ryn_blas_avx_xdsymm(RYN_SYMM_PARAMETERS(double)) {
-  symm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  symm(side, uplo, symm_call<false>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 RYN_API void ryn_blas_avx_xcsymm(RYN_SYMM_PARAMETERS(ComplexF)) {
-  symm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  symm(side, uplo, symm_call<false>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 RYN_API void ryn_blas_avx_xzsymm(RYN_SYMM_PARAMETERS(ComplexD)) {
-  symm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  symm(side, uplo, symm_call<false>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 RYN_API void ryn_blas_avx_xchemm(RYN_SYMM_PARAMETERS(ComplexF)) {
-  hemm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  hemm(side, uplo, symm_call<true>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 RYN_API void ryn_blas_avx_xzhemm(RYN_SYMM_PARAMETERS(ComplexD)) {
-  hemm(symm_call(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
+  hemm(side, uplo, symm_call<true>(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc));
 }
 
 }  // namespace ryn

@@ -25,8 +25,8 @@ struct SymmCall {
   }
 };
 
-/// The whole operation without any memory.
+/// The whole operation without any memory, from the caller's letters, which it asks the core about again.
 template <bool Hermitian, class T>
-void symm_unbuffered(const SymmCall<T>& call);
+void symm_unbuffered(const char* side, const char* uplo, SymmCall<T> call);
 
 }  // namespace ryn::blas::symmetric

@@ -57,10 +57,16 @@ RYN_FLATTEN void right_column(const SymmCall<T>& call, Index j) {
 
 }  // namespace
 
+/// uplo comes first, and side once there is a product to form; chemm asks for both at once.
 template <bool Hermitian, class T>
-void symm_unbuffered(const SymmCall<T>& call) {
+void symm_unbuffered(const char* side, const char* uplo, SymmCall<T> call) {
+  constexpr bool asks_both_first = Hermitian && std::is_same_v<T, ComplexF>;
+  const auto side_from_core = [&] { return core_says(side, "L") ? Side::left : Side::right; };
+  if (asks_both_first) call.side = side_from_core();
+  call.a.uplo = core_uplo(uplo);
   if (call.m <= 0) return;
   if (is_zero(call.alpha)) return call.apply_beta();
+  if (!asks_both_first) call.side = side_from_core();
   for (Index j = 0; j < call.n; ++j) {
     if (call.left()) {
       left_column<Hermitian>(call.alpha, call.a, call.b.column(j), call.beta, call.c.column(j));
@@ -70,11 +76,11 @@ void symm_unbuffered(const SymmCall<T>& call) {
   }
 }
 
-template void symm_unbuffered<false>(const SymmCall<float>&);
-template void symm_unbuffered<false>(const SymmCall<double>&);
-template void symm_unbuffered<false>(const SymmCall<ComplexF>&);
-template void symm_unbuffered<false>(const SymmCall<ComplexD>&);
-template void symm_unbuffered<true>(const SymmCall<ComplexF>&);
-template void symm_unbuffered<true>(const SymmCall<ComplexD>&);
+template void symm_unbuffered<false>(const char*, const char*, SymmCall<float>);
+template void symm_unbuffered<false>(const char*, const char*, SymmCall<double>);
+template void symm_unbuffered<false>(const char*, const char*, SymmCall<ComplexF>);
+template void symm_unbuffered<false>(const char*, const char*, SymmCall<ComplexD>);
+template void symm_unbuffered<true>(const char*, const char*, SymmCall<ComplexF>);
+template void symm_unbuffered<true>(const char*, const char*, SymmCall<ComplexD>);
 
 }  // namespace ryn::blas::symmetric

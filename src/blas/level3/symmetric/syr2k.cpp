@@ -44,9 +44,16 @@ struct Rank2kUpdate {
     });
   }
 
-  void add_unbuffered() const {
+  /// With beta one, from the caller's letters, which it asks the core about again: uplo first, trans once there is a
+  /// product.
+  void add_unbuffered(const char* uplo, const char* trans) const {
+    Rank2kUpdate update = *this;
+    update.c.uplo = core_uplo(uplo);
     if (k == 0) return;
-    for (Index j = 0; j < c.n; ++j) a.transposed() ? add_by_sums(j) : add_by_columns(j);
+    const Op op = core_says(trans, "N") ? Op::none : mirror_op<Hermitian>;
+    update.a.op = op;
+    update.b.op = op;
+    for (Index j = 0; j < c.n; ++j) op == Op::none ? update.add_by_columns(j) : update.add_by_sums(j);
   }
 
  private:
@@ -82,13 +89,14 @@ struct Rank2kUpdate {
 template <class T, class Beta>
 void rank_2k_entry(RYN_SYR2K_PARAMETERS(T, Beta)) {
   constexpr bool hermitian = !std::is_same_v<T, Beta>;
+  const Uplo triangle_of_c = core_uplo(uplo);
+  const Op op = core_says(trans, "N") ? Op::none : mirror_op<hermitian>;
   if (changes_nothing(*n, *k, *alpha, *beta)) return;
-  const Triangle<T> triangle = {uplo_of(*uplo), *n, {c, *ldc}};
+  const Triangle<T> triangle = {triangle_of_c, *n, {c, *ldc}};
   scale_beta(*beta, triangle);
   if (is_zero(*alpha)) return;
 
-  const Rank2kUpdate<hermitian, T> update = {*k, *alpha, update_operand<hermitian>(trans, a, lda),
-                                             update_operand<hermitian>(trans, b, ldb), triangle};
+  const Rank2kUpdate<hermitian, T> update = {*k, *alpha, {{a, *lda}, op}, {{b, *ldb}, op}, triangle};
   constexpr Index work_size = work_order<T> * work_order<T>;
   constexpr std::size_t largest_on_stack = 65536;
   if constexpr (work_size * sizeof(T) <= largest_on_stack) {
@@ -97,7 +105,7 @@ void rank_2k_entry(RYN_SYR2K_PARAMETERS(T, Beta)) {
   } else {
     const Scratch<T> work(work_size, 128);
     const char* const name = hermitian ? "CHER2K" : is_complex<T> ? "CSYR2K" : "DSYR2K";
-    if (ryn_serv_check_ptr_and_warn(work.data(), name) != 0) return update.add_unbuffered();
+    if (ryn_serv_check_ptr_and_warn(work.data(), name) != 0) return update.add_unbuffered(uplo, trans);
     update.add_by_blocks(work.data());
   }
 }

@@ -80,16 +80,20 @@ void update_by_sums(Int k, Factor alpha, Matrix<const T> a, Factor beta, Triangl
   }
 }
 
+/// Takes the caller's letters, and asks the core about them again: uplo first, trans once there is a product.
 template <bool Hermitian, class T, class Factor>
-void syrk_unbuffered(Int k, Factor alpha, Operand<T> a, Factor beta, Triangle<T> c) {
+void syrk_unbuffered(const char* uplo, const char* trans, Int k, Factor alpha, Matrix<const T> a, Factor beta,
+                     Triangle<T> c) {
+  c.uplo = core_uplo(uplo);
+  if (changes_nothing(c.n, k, alpha, beta)) return;
   if (is_zero(alpha)) return scale_beta(beta, c);
-  if (a.transposed()) return update_by_sums<Hermitian>(k, alpha, a.stored, beta, c);
+  if (!core_says(trans, "N")) return update_by_sums<Hermitian>(k, alpha, a, beta, c);
   if (!is_one(beta)) scale_beta(beta, c);
-  add_by_columns<Hermitian>(k, alpha, a.stored, c);
+  add_by_columns<Hermitian>(k, alpha, a, c);
 }
 
 template <bool Hermitian, class T, class Factor>
-void rank_k_update(Int k, Factor alpha, Operand<T> a, Factor beta, Triangle<T> c) {
+void rank_k_update(const char* uplo, const char* trans, Int k, Factor alpha, Operand<T> a, Factor beta, Triangle<T> c) {
   if (changes_nothing(c.n, k, alpha, beta)) return;
 
   // Applies beta, and has the product added if there is one.
@@ -109,32 +113,25 @@ void rank_k_update(Int k, Factor alpha, Operand<T> a, Factor beta, Triangle<T> c
   } else {
     const Scratch<T> work(work_order * work_order, 128);
     if (ryn_serv_check_ptr_and_warn(work.data(), Hermitian ? "CHERK" : by_precision<T>("CSYRK", "ZSYRK")) != 0) {
-      return syrk_unbuffered<Hermitian>(k, alpha, a, beta, c);
+      return syrk_unbuffered<Hermitian>(uplo, trans, k, alpha, a.stored, beta, c);
     }
     update([&](const auto& product) { add_by_blocks<Hermitian>(product, work.data(), c); });
   }
 }
 
-/// Real factors on complex elements make the update Hermitian.
+/// Real factors on complex elements make the update Hermitian. Only dsyrk looks at its letters itself; the others ask
+/// the core, before anything else.
 template <class T, class Factor>
 void rank_k_entry(RYN_SYRK_PARAMETERS(T, Factor)) {
   constexpr bool hermitian = !std::is_same_v<T, Factor>;
-  rank_k_update<hermitian>(*k, *alpha, update_operand<hermitian>(trans, a, lda), *beta,
-                           Triangle<T>{uplo_of(*uplo), *n, {c, *ldc}});
+  constexpr bool looks = std::is_same_v<T, double>;
+  const Uplo triangle = looks ? uplo_of(*uplo) : core_uplo(uplo);
+  const bool plain = looks ? is_letter(*trans, 'N') : core_says(trans, "N");
+  const Operand<T> op_a = {{a, *lda}, plain ? Op::none : mirror_op<hermitian>};
+  rank_k_update<hermitian>(uplo, trans, *k, *alpha, op_a, *beta, Triangle<T>{triangle, *n, {c, *ldc}});
 }
 
 }  // namespace
-
-template <class T>
-void syrk(Int k, T alpha, Operand<T> a, T beta, Triangle<T> c) {
-  rank_k_update<false>(k, alpha, a, beta, c);
-}
-
-template void syrk(Int, float, Operand<float>, float, Triangle<float>);
-template void syrk(Int, double, Operand<double>, double, Triangle<double>);
-template void syrk(Int, ComplexF, Operand<ComplexF>, ComplexF, Triangle<ComplexF>);
-template void syrk(Int, ComplexD, Operand<ComplexD>, ComplexD, Triangle<ComplexD>);
-
 }  // namespace ryn::blas::symmetric
 
 namespace ryn {

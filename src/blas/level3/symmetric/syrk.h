@@ -5,10 +5,6 @@
 
 namespace ryn::blas::symmetric {
 
-/// With a zero alpha it only scales C, and A may be null.
-template <class T>
-void syrk(Int k, T alpha, Operand<T> a, T beta, Triangle<T> c);
-
 /// Add a product whose `right` is the mirror image of its `left`, and whose alpha is real, without a work area.
 void syrk_in_place(const SquareProduct<double>& product, Triangle<double> c);
 void herk_in_place(const SquareProduct<ComplexD>& product, Triangle<ComplexD> c);

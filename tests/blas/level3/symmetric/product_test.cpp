@@ -116,6 +116,31 @@ TYPED_TEST(Symm, AsksForOneBlockAndOnlyHemmLooksAtTheSizesFirst) {
   });
 }
 
+/// symm looks at its letters itself, and hemm asks the core about side and uplo first. Without memory, chemm asks about
+/// both again at once; the others ask about uplo, and about side once they have a product to form.
+TYPED_TEST(Symm, AskTheCoreAboutTheirLetters) {
+  using T = TypeParam;
+  this->for_each_form([](bool hermitian, const char* letters) {
+    const bool asks_both = hermitian && std::is_same_v<T, ComplexF>;
+    for (const auto& [m, zero_alpha] : {std::pair{3, false}, {3, true}, {0, false}}) {
+      SymmProblem<T> problem(hermitian, letters, 3, 2, number<T>(2));
+      problem.m = m;
+      if (zero_alpha) problem.alpha = {};
+      for (const bool without_memory : {false, true}) {
+        SCOPED_TRACE(describe(letters, m, zero_alpha, without_memory));
+        // hemm returns before it asks for memory when there is nothing to do.
+        const bool falls_back = without_memory && !(hermitian && m == 0);
+        const std::int64_t again = asks_both ? 2 : 1 + (m != 0 && !zero_alpha ? 1 : 0);
+        if (without_memory) standin::refuse_all_allocations();
+        standin::take_queries();
+        problem.run();
+        standin::stop_refusing();
+        EXPECT_EQ(standin::take_queries().letters, (hermitian ? 2 : 0) + (falls_back ? again : 0));
+      }
+    }
+  });
+}
+
 TYPED_TEST(Symm, WithoutMemoryARowIsSummedInItsFixedOrder) {
   using T = TypeParam;
   constexpr Index step = by_type<T>(16, 16, 8, 4);

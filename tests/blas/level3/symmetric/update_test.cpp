@@ -211,6 +211,50 @@ TEST(Updates, WithoutMemoryTheTransposedComplexSumsHaveTheirFixedOrder) {
   }
 }
 
+/// Every entry but dsyrk and gemmt asks the core about uplo and trans before anything else. The routines that take
+/// over without memory ask again: uplo first, and trans once they have a product to add. gemmt asks through the syrk
+/// that scales its triangle, and without memory asks about uplo, transb and transa in turn.
+TYPED_TEST(Updates, AskTheCoreAboutTheirLetters) {
+  using T = TypeParam;
+  constexpr bool is_double = std::is_same_v<T, double>;
+  constexpr bool is_single_complex = std::is_same_v<T, ComplexF>;
+  const auto asked = [](Routine routine, bool zero_alpha, bool without_memory) -> std::int64_t {
+    const std::int64_t product = zero_alpha ? 0 : 1;
+    switch (routine) {
+      case Routine::syrk: return (is_double ? 0 : 2) + (without_memory && is_complex<T> ? 1 + product : 0);
+      case Routine::herk: return 2 + (without_memory && is_single_complex ? 1 + product : 0);
+      case Routine::syr2k: return 2 + (without_memory && (is_double || is_single_complex) ? 2 * product : 0);
+      case Routine::her2k: return 2 + (without_memory && is_single_complex ? 2 * product : 0);
+      case Routine::gemmt: {
+        // The letters are T for transa and C for transb, which real data compares with N, T and C.
+        const std::int64_t scaling = (is_double ? 0 : 2) + (without_memory && is_complex<T> ? 1 : 0);
+        return scaling + (without_memory ? product * (1 + (is_complex<T> ? 2 : 3) + 2) : 0);
+      }
+    }
+    return -1;
+  };
+  this->for_each_form([&](Routine routine, const char* letters) {
+    if (std::string(letters) != "uTC") return;
+    for (const bool zero_alpha : {false, true}) {
+      Update<T> update(routine, letters, 3, 2, number<T>(2));
+      if (zero_alpha) update.alpha = {};
+      for (const bool without_memory : {false, true}) {
+        SCOPED_TRACE(describe("routine", int(routine), zero_alpha, without_memory));
+        if (without_memory) standin::refuse_all_allocations();
+        standin::take_queries();
+        update.run();
+        standin::stop_refusing();
+        EXPECT_EQ(standin::take_queries().letters, asked(routine, zero_alpha, without_memory));
+      }
+    }
+    Update<T> update(routine, letters, 0, 2, number<T>(2));
+    standin::take_queries();
+    update.run();
+    EXPECT_EQ(standin::take_queries().letters,
+              routine == Routine::gemmt || (is_double && routine == Routine::syrk) ? 0 : 2);
+  });
+}
+
 TYPED_TEST(Updates, AskForTheirWorkAreas) {
   using T = TypeParam;
   const std::string type = routine_name<T>.substr(0, 1);
