@@ -9,52 +9,118 @@
 namespace ryn::blas::symmetric {
 namespace {
 
-/// Rows [i, i + Height) of the columns [j, j + Columns) of A * A^H, from k columns of A.
-template <int Height, int Columns, class T>
+/// Rows [i, i + Stack * Height) of the columns [j, j + Columns) of A * A^H, from k columns of A, as Stack vectors to a
+/// column. Complex rows are multiplied by the real and the imaginary part of each A(j + c, l) apart, and the two sums
+/// joined at the end, so that no lane moves inside the loop.
+template <int Stack, int Height, int Columns, class T>
 RYN_INLINE auto outer_products(Index k, Matrix<const T> a, Index i, Index j) {
-  std::array<Vec<T, Height>, Columns> sums{};
-  for (Index l = 0; l < k; ++l) {
-    const auto rows = Vec<T, Height>::load(&a(i, l));
-    unrolled<Columns>([&](auto c) { sums[c] += rows * conj(Vec<T, Height>::load_broadcast(&a(j + c, l))); });
+  using Column = std::array<Vec<T, Height>, Stack>;
+  const auto add = [](Column& sum, auto factor, const Column& rows)
+                       RYN_INLINE_LAMBDA { unrolled<Stack>([&](auto s) { sum[s] += factor * rows[s]; }); };
+  const auto rows_of = [&](Index l) RYN_INLINE_LAMBDA {
+    return level2::array_of<Stack>([&](auto s) { return Vec<T, Height>::load(&a(i + s * Height, l)); });
+  };
+
+  std::array<Column, Columns> sums{};
+  if constexpr (is_complex<T>) {
+    std::array<Column, Columns> by_imaginary{};
+    for (Index l = 0; l < k; ++l) {
+      const Column rows = rows_of(l);
+      unrolled<Columns>([&](auto c) {
+        add(sums[c], a(j + c, l).re, rows);
+        add(by_imaginary[c], a(j + c, l).im, rows);
+      });
+    }
+    unrolled<Columns>(
+        [&](auto c) { unrolled<Stack>([&](auto s) { sums[c][s] += times_minus_i(by_imaginary[c][s]); }); });
+  } else {
+    for (Index l = 0; l < k; ++l) {
+      const Column rows = rows_of(l);
+      unrolled<Columns>([&](auto c) { add(sums[c], a(j + c, l), rows); });
+    }
   }
   return sums;
 }
 
-/// The same tile of A^H * A, from k rows of A.
+/// The same tile of A^H * A, one vector to a column, from k rows of A. Complex sums keep, lane by lane, the products
+/// of a column of A with the other column and with its parts swapped, and find the real and imaginary parts from them
+/// at the end.
 template <int Height, int Columns, class T>
 RYN_FLATTEN auto inner_products(Index k, Matrix<const T> a, Index i, Index j) {
-  std::array<std::array<T, Columns>, Height> rows;
-  for (Index r = 0; r < Height; ++r) {
-    rows[r] =
-        level2::sum_run<level2::OneVector<T>>({0, k}, std::array<T, Columns>{}, [&](Index l, auto width, auto sum) {
-          const auto left = conj(load(&a(l, i + r), width));
-          unrolled<Columns>([&](auto c) { sum(c) += left * load(&a(l, j + c), width); });
+  std::array<std::array<T, Columns>, Height> rows{};
+  if constexpr (is_complex<T>) {
+    using Parts = Vec<RealOf<T>>;
+    constexpr int lanes = lanes_of<T>;
+    std::array<std::array<Parts, Columns>, Height> same{};
+    std::array<std::array<Parts, Columns>, Height> crossed{};
+    Index l = 0;
+    for (; l + lanes <= k; l += lanes) {
+      const auto right = level2::array_of<Columns>([&](auto c) { return Vec<T>::load(&a(l, j + c)); });
+      unrolled<Height>([&](auto r) {
+        const Parts left = Vec<T>::load(&a(l, i + r)).parts();
+        unrolled<Columns>([&](auto c) {
+          same[r][c] += left * right[c].parts();
+          crossed[r][c] += left * swap_parts(right[c]).parts();
         });
+      });
+    }
+    unrolled<Height>([&](auto r) {
+      unrolled<Columns>([&](auto c) {
+        T& sum = rows[r][c];
+        for (int p = 0; p < 2 * lanes; p += 2) {
+          sum.re += same[r][c][p] + same[r][c][p + 1];
+          sum.im += crossed[r][c][p] - crossed[r][c][p + 1];
+        }
+        for (Index rest = l; rest < k; ++rest) sum += conj(a(rest, i + r)) * a(rest, j + c);
+      });
+    });
+  } else {
+    for (Index r = 0; r < Height; ++r) {
+      rows[r] =
+          level2::sum_run<level2::OneVector<T>>({0, k}, std::array<T, Columns>{}, [&](Index l, auto width, auto sum) {
+            unrolled<Columns>([&](auto c) { sum(c) += load(&a(l, i + r), width) * load(&a(l, j + c), width); });
+          });
+    }
   }
-  return level2::array_of<Columns>([&](auto c) { return Vec<T, Height>::generate([&](int r) { return rows[r][c]; }); });
+  std::array<std::array<Vec<T, Height>, 1>, Columns> sums;
+  unrolled<Columns>([&](auto c) { sums[c][0] = Vec<T, Height>::generate([&](int r) { return rows[r][c]; }); });
+  return sums;
 }
 
 /// C += alpha * op(A) * op(A)^H in strips of columns. Each element gets one addition, of alpha times its whole sum.
 template <bool Transposed, class T>
 RYN_FLATTEN void syrk_kernel(Index k, RealOf<T> alpha, Matrix<const T> a, Triangle<T> c) {
-  const auto tile = [&](Index i, Index j, auto height, auto columns) RYN_INLINE_LAMBDA {
+  constexpr int lanes = lanes_of<T>;
+  // Beside the diagonal, outer products take two vectors of rows at a time where there are registers for their sums.
+  constexpr int stack = Transposed || vector_registers < 16 ? 1 : 2;
+  const auto tile = [&](Index i, Index j, auto stack_of, auto height, auto columns) RYN_INLINE_LAMBDA {
     if constexpr (Transposed) {
       return inner_products<height, columns>(k, a, i, j);
     } else {
-      return outer_products<height, columns>(k, a, i, j);
+      return outer_products<stack_of, height, columns>(k, a, i, j);
     }
   };
 
-  level2::for_column_blocks<lanes_of<T>, 1>(0, c.n, [&](Index j, auto columns) RYN_INLINE_LAMBDA {
-    const Run beside = level2::rows_beside(c.uplo, {j, j + columns}, c.n);
-    sweep<T>(beside.begin, beside.end, [&](Index i, auto height) RYN_INLINE_LAMBDA {
-      auto sums = tile(i, j, height, columns);
-      unrolled<columns>([&](auto q) { store(&c(i, j + q), load(&c(i, j + q), height) + alpha * sums[q]); });
-    });
+  level2::for_column_blocks<lanes, 1>(0, c.n, [&](Index j, auto columns) RYN_INLINE_LAMBDA {
+    const auto add_tile = [&](Index i, auto stack_of, auto height) RYN_INLINE_LAMBDA {
+      const auto sums = tile(i, j, stack_of, height, columns);
+      unrolled<columns>([&](auto q) {
+        unrolled<stack_of>([&](auto s) {
+          T* const x = &c(i + s * height, j + q);
+          store(x, load(x, height) + alpha * sums[q][s]);
+        });
+      });
+    };
+    Run beside = level2::rows_beside(c.uplo, {j, j + columns}, c.n);
+    for (; beside.size() >= stack * lanes; beside.begin += stack * lanes) {
+      add_tile(beside.begin, Width<stack>{}, Width<lanes>{});
+    }
+    sweep<T>(beside.begin, beside.end,
+             [&](Index i, auto height) RYN_INLINE_LAMBDA { add_tile(i, Width<1>{}, height); });
 
-    auto square = tile(j, j, columns, columns);
+    const auto square = tile(j, j, Width<1>{}, columns, columns);
     unrolled<columns>([&](auto q) {
-      const auto terms = alpha * square[q];
+      const auto terms = alpha * square[q][0];
       c(j + q, j + q) = from_real<T>(real_part(c(j + q, j + q)) + real_part(terms[q]));
       unrolled<columns>([&](auto r) {
         if (c.upper() ? r < q : r > q) c(j + r, j + q) += terms[r];
