@@ -64,7 +64,7 @@ void symm_unbuffered(const char* side, const char* uplo, SymmCall<T> call) {
   const auto side_from_core = [&] { return core_says(side, "L") ? Side::left : Side::right; };
   if (asks_both_first) call.side = side_from_core();
   call.a.uplo = core_uplo(uplo);
-  if (call.m <= 0) return;
+  if (call.m <= 0 || call.n <= 0) return;
   if (is_zero(call.alpha)) return call.apply_beta();
   if (!asks_both_first) call.side = side_from_core();
   for (Index j = 0; j < call.n; ++j) {

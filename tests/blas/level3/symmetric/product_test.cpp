@@ -122,15 +122,17 @@ TYPED_TEST(Symm, AskTheCoreAboutTheirLetters) {
   using T = TypeParam;
   this->for_each_form([](bool hermitian, const char* letters) {
     const bool asks_both = hermitian && std::is_same_v<T, ComplexF>;
-    for (const auto& [m, zero_alpha] : {std::pair{3, false}, {3, true}, {0, false}}) {
+    for (const auto& [m, n, zero_alpha] : {std::tuple{3, 2, false}, {3, 2, true}, {0, 2, false}, {3, 0, false}}) {
       SymmProblem<T> problem(hermitian, letters, 3, 2, number<T>(2));
       problem.m = m;
+      problem.n = n;
       if (zero_alpha) problem.alpha = {};
       for (const bool without_memory : {false, true}) {
-        SCOPED_TRACE(describe(letters, m, zero_alpha, without_memory));
+        SCOPED_TRACE(describe(letters, m, n, zero_alpha, without_memory));
         // hemm returns before it asks for memory when there is nothing to do.
-        const bool falls_back = without_memory && !(hermitian && m == 0);
-        const std::int64_t again = asks_both ? 2 : 1 + (m != 0 && !zero_alpha ? 1 : 0);
+        const bool empty = m == 0 || n == 0;
+        const bool falls_back = without_memory && !(hermitian && empty);
+        const std::int64_t again = asks_both ? 2 : 1 + (!empty && !zero_alpha ? 1 : 0);
         if (without_memory) standin::refuse_all_allocations();
         standin::take_queries();
         problem.run();
