@@ -148,24 +148,33 @@ TYPED_TEST(Symm, WithoutMemoryARowIsSummedInItsFixedOrder) {
   constexpr Index step = by_type<T>(16, 16, 8, 4);
   constexpr Index lanes = by_type<T>(16, 8, 4, 2);
   standin::refuse_all_allocations();
-  for (const char* letters : {"LU", "Ll"}) {
+  for (const auto& [hermitian, letters] : {std::pair{false, "LU"}, {false, "Ll"}, {true, "lu"}, {true, "LL"}}) {
+    if (hermitian && !is_complex<T>) continue;
     for (Int order : {5, 6, 44}) {
-      SymmProblem<T> p(false, letters, order, 9, number<T>(0.7, 0.2), Data::rounding);
+      SymmProblem<T> p(hermitian, letters, order, 9, number<T>(0.7, 0.2), Data::rounding);
       p.run();
       // The row that is done last sums over all the others, which come after it (lower) or before it (upper).
-      const bool upper = letters[1] == 'U';
+      const bool upper = letters[1] == 'U' || letters[1] == 'u';
       const Index i = upper ? order - 1 : 0;
       const Index first = upper ? 0 : 1;
       const Index in_lanes = order == 5 ? 0 : (order - 1) / step * step;
       for (Index j = 0; j < p.n; ++j) {
-        const auto term = [&](Index position) { return p.b(first + position, j) * p.a(first + position, i); };
+        const auto term = [&](Index position) {
+          const T a = p.a(first + position, i);
+          return p.b(first + position, j) * (hermitian ? conj(a) : a);
+        };
         std::array<T, lanes> sums{};
         for (Index k = 0; k < in_lanes; ++k) sums[k % lanes] += term(k);
         for (Index half = lanes / 2; half > 0; half /= 2) {
           for (Index k = 0; k < half; ++k) sums[k] += sums[k + half];
         }
         for (Index k = in_lanes; k < order - 1; ++k) sums[0] += term(k);
-        EXPECT_EQ(p.c(i, j), (p.beta * p.old_c[i + j * p.c.ld] + p.alpha * p.b(i, j) * p.a(i, i)) + p.alpha * sums[0])
+        // A Hermitian diagonal is a real factor.
+        T diagonal = p.alpha * p.b(i, j) * p.a(i, i);
+        if constexpr (is_complex<T>) {
+          if (hermitian) diagonal = p.alpha * p.b(i, j) * real_part(p.a(i, i));
+        }
+        EXPECT_EQ(p.c(i, j), (p.beta * p.old_c[i + j * p.c.ld] + diagonal) + p.alpha * sums[0])
             << letters << ' ' << order;
       }
     }
