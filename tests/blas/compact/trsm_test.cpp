@@ -78,5 +78,71 @@ TEST(CompactTrsmOrder, WideSingleFormatsUseTheEstimateWhichIsNanAtZero) {
   }
 }
 
+template <class T>
+class CompactComplexTrsm : public ::testing::Test {};
+TYPED_TEST_SUITE(CompactComplexTrsm, ComplexTypes);
+
+/// a * x, or conj(a) * x, part by part.
+template <class T>
+T product(T a, T x, bool conjugated) {
+  if (conjugated) return {a.re * x.re + a.im * x.im, a.re * x.im - a.im * x.re};
+  return {a.re * x.re - a.im * x.im, a.im * x.re + a.re * x.im};
+}
+
+// In format 181 every lane divides by the squared modulus, so the formulas give every bit.
+TYPED_TEST(CompactComplexTrsm, TheLeftSideDividesAndTheRightSideMultipliesByAReciprocal) {
+  using T = TypeParam;
+  Random random;
+  for (const Int op : {code::no_transpose, code::transpose, code::conj_transpose}) {
+    for (const Int side : {code::left, code::right}) {
+      SCOPED_TRACE(describe(op, side));
+      const bool conjugated = op == code::conj_transpose;
+      const CompactBatch<T> a(102, 181, 1, 1, 1), b(102, 181, 1, 1, 1);
+      a.fill([&](Int, Int, Int) { return random.uniform<T>(); });
+      b.fill([&](Int, Int, Int) { return random.uniform<T>(); });
+      std::vector<T> expected;
+      for (Int p = 0; p < b.count; ++p) {
+        const T d = a.at(p, 0, 0), x = b.at(p, 0, 0);
+        const auto s = d.re * d.re + d.im * d.im;
+        if (side == code::left) {
+          const T n = product(d, x, !conjugated);
+          expected.push_back({n.re / s, n.im / s});
+        } else {
+          expected.push_back(product(T{d.re / s, (conjugated ? d.im : -d.im) / s}, x, false));
+        }
+      }
+      trsm<T>(102, side, code::lower, op, code::non_unit, 1, 1, one<T>, a.data(), a.ld, b.data(), b.ld, 181, b.count);
+      for (Int p = 0; p < b.count; ++p) EXPECT_TRUE(same_bits(std::vector{b.at(p, 0, 0)}, std::vector{expected[p]}));
+    }
+  }
+}
+
+TYPED_TEST(CompactComplexTrsm, AnUpdateSubtractsTheProductWithTheConjugateForC) {
+  using T = TypeParam;
+  Random random;
+  for (const Int op : {code::no_transpose, code::transpose, code::conj_transpose}) {
+    for (const Int side : {code::left, code::right}) {
+      SCOPED_TRACE(describe(op, side));
+      const bool left = side == code::left;
+      // The unknown that is solved second, and the one it depends on.
+      const Int later = (op == code::no_transpose) == left ? 1 : 0;
+      const CompactBatch<T> a(102, 182, 2, 2, 1), b(102, 182, left ? 2 : 1, left ? 1 : 2, 1);
+      a.fill([&](Int, Int i, Int j) { return i > j ? random.uniform<T>() : poison<T>(); });
+      b.fill([&](Int, Int, Int) { return random.uniform<T>(); });
+      const auto unknown = [&](Int p, Int k) { return left ? b.at(p, k, 0) : b.at(p, 0, k); };
+      std::vector<T> expected;
+      for (Int p = 0; p < b.count; ++p) {
+        const T y = unknown(p, later);
+        const T t = product(a.at(p, 1, 0), unknown(p, 1 - later), op == code::conj_transpose);
+        expected.push_back({y.re - t.re, y.im - t.im});
+      }
+      const Int m = b.rows, n = b.columns;
+      trsm<T>(102, side, code::lower, op, code::unit, m, n, one<T>, a.data(), a.ld, b.data(), b.ld, 182, b.count);
+      for (Int p = 0; p < b.count; ++p)
+        EXPECT_TRUE(same_bits(std::vector{unknown(p, later)}, std::vector{expected[p]}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ryn::test
