@@ -14,6 +14,15 @@
 
 namespace ryn::compact {
 
+/// The format that the running processor prefers: 256 bits for the AVX classes, 512 bits for the two classes after
+/// them, and 128 bits for any other. The core is asked anew on every call.
+inline Int format_from_cpu() {
+  const Int processor = ryn_serv_cpu_detect();
+  if (processor == avx_processor_class || processor == avx_processor_class + 1) return code::format_256;
+  if (processor == avx_processor_class + 2 || processor == avx_processor_class + 3) return code::format_512;
+  return code::format_128;
+}
+
 /// Up to this order, a square matrix on the native path has its last multiplier divided, not multiplied by a
 /// reciprocal.
 inline constexpr Index largest_dividing_order = 5;
@@ -95,10 +104,9 @@ class Call {
     return lapack::work_size_to_real<R>(static_cast<Int>(std::int64_t{width()} * parts_of<T> * n));
   }
 
-  Path path() const {
-    const Int processor = ryn_serv_cpu_detect();
-    return {format_ == code::format_256 && (processor == avx_processor_class || processor == avx_processor_class + 1)};
-  }
+  /// The native kernels are written for the 256-bit format. A batch in the processor's own format of another width
+  /// takes the generic path, which fits every width.
+  Path path() const { return {format_ == code::format_256 && format_from_cpu() == code::format_256}; }
 
   /// Calls body(group, first lane, width) for all slices of `count` matrices, the spare lanes of the last group too.
   template <class Body>
