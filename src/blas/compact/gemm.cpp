@@ -43,10 +43,31 @@ RYN_INLINE Tile sum_terms(Tile sums, Index k, bool by_tree, AddTerm add_term) {
   return sums;
 }
 
-/// C := alpha * A * B + beta * C, for k > 0.
+/// The operands of a product, as the caller gives them.
+template <class T>
+struct Product {
+  Index m;
+  Index n;
+  Index k;
+  T alpha;
+  Batch<const T> a;
+  Int op_a;
+  Batch<const T> b;
+  Int op_b;
+  T beta;
+  Batch<T> c;
+};
+
+/// C := alpha * A * B + beta * C on the slice of N matrices from `lane` on in a group, for k > 0. The slices are taken
+/// here, so that a call passes little.
 template <class T, int N>
-RYN_FLATTEN void multiply(Index m, Index n, Index k, T alpha, Operand<T, N> a, Operand<T, N> b, T beta, Slice<T, N> c) {
+RYN_FLATTEN void multiply(const Product<T>& product, Index group, Index lane, Width<N> width) {
   using Value = Lanes<T, N>;
+  const Index m = product.m, n = product.n, k = product.k;
+  const Operand<T, N> a(product.a.slice(group, lane, width), product.op_a);
+  const Operand<T, N> b(product.b.slice(group, lane, width), product.op_b);
+  const Slice<T, N> c = product.c.slice(group, lane, width);
+  const T alpha = product.alpha, beta = product.beta;
   using Order = decltype(by_type<T>(Tree<8, 4, 2, 1>{}, Tree<2, 4, 1>{}, Tree<4, 2, 1>{}, Tree<2, 1>{}));
   constexpr bool by_tree = (N == lanes_of<RealOf<T>>) != is_complex<T>;
   constexpr bool apart = by_tree && is_complex<T>;
@@ -94,9 +115,10 @@ void gemm(Int layout, Int m, Int n, Int k, T alpha, Factor<T> a, Factor<T> b, T 
   const auto left = a.view(width, m, k);
   const auto right = b.view(width, k, n);
   const auto result = Batch<T>::by_columns(c, width, ldc, n);
+  const Product<T> product{m, n, k, alpha, left, a.op, right, b.op, beta, result};
   for_each_full_slice<T>(format, count, [&](auto... at) {
     if (k < 1) return scale(m, n, beta, result.slice(at...));
-    multiply(m, n, k, alpha, {left.slice(at...), a.op}, {right.slice(at...), b.op}, beta, result.slice(at...));
+    multiply(product, at...);
   });
 }
 
