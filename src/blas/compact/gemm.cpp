@@ -25,12 +25,12 @@ RYN_INLINE auto fold_tiles(Tree<Distances...> tree, Partial& partial) {
   }
 }
 
-/// `sums` plus the terms 0 to k - 1, which add_term(sums, p) adds. With `by_tree`, whole blocks go to the partial sums
+/// `sums` plus the terms 0 to k - 1, which add_term(sums, p) adds. With `ByTree`, whole blocks go to the partial sums
 /// of `Order` first, of which the first starts at `sums`.
-template <class Order, class Tile, class AddTerm>
-RYN_INLINE Tile sum_terms(Tile sums, Index k, bool by_tree, AddTerm add_term) {
-  const Index blocked = by_tree ? round_down<Index>(k, Order::size) : 0;
-  if (blocked > 0) {
+template <class Order, bool ByTree, class Tile, class AddTerm>
+RYN_INLINE Tile sum_terms(Tile sums, Index k, AddTerm add_term) {
+  const Index blocked = ByTree ? round_down<Index>(k, Order::size) : 0;
+  if constexpr (ByTree) {
     const auto partial = [&](int r) {
       Tile part = r == 0 ? sums : Tile{};
       add_term(part, r);
@@ -74,18 +74,21 @@ RYN_FLATTEN void multiply(const Product<T>& product, Index group, Index lane, Wi
   const auto factor = Value::broadcast(alpha);
   const Scaling<T, N> scaling(beta);
 
-  in_tiles<Value>(0, n, [&](Index j, auto count) {
-    using Tile = std::array<Value, count>;
-    for (Index i = 0; i < m; ++i) {
-      Tile old{};
-      if (!scaling.clears) unrolled<count>([&](int t) { old[t] = scaling.applied(c(i, j + t)); });
-      const Tile sums = sum_terms<Order>(apart ? Tile{} : old, k, by_tree, [&](Tile& tile, Index p) {
-        unrolled<count>([&](int t) {
-          tile[t] += is_complex<T> ? factor * (a(i, p) * b(p, j + t)) : (factor * a(i, p)) * b(p, j + t);
+  // The two orders are apart from the start, so that the running one does not carry the set-up of the other.
+  with_flag(by_tree && k >= Order::size, [&](auto tree) {
+    in_tiles<Value>(0, n, [&](Index j, auto count) {
+      using Tile = std::array<Value, count>;
+      for (Index i = 0; i < m; ++i) {
+        Tile old{};
+        if (!scaling.clears) unrolled<count>([&](int t) { old[t] = scaling.applied(c(i, j + t)); });
+        const Tile sums = sum_terms<Order, tree>(apart ? Tile{} : old, k, [&](Tile& tile, Index p) {
+          unrolled<count>([&](int t) {
+            tile[t] += is_complex<T> ? factor * (a(i, p) * b(p, j + t)) : (factor * a(i, p)) * b(p, j + t);
+          });
         });
-      });
-      unrolled<count>([&](int t) { c.set(i, j + t, apart ? old[t] + sums[t] : sums[t]); });
-    }
+        unrolled<count>([&](int t) { c.set(i, j + t, apart ? old[t] + sums[t] : sums[t]); });
+      }
+    });
   });
 }
 
