@@ -187,6 +187,22 @@ TEST_P(CompactPaths, TheLastMultiplier) {
   EXPECT_EQ(a.at(0, 1, 0), multiplier);
 }
 
+// Off the native path, single precision divides in a group of four and takes the refined estimate in wider ones.
+TEST(CompactSinglePaths, TheLastMultiplier) {
+  for (const Int format : {181, 182, 183}) {
+    Factors<float> a(102, format, 2, 2);
+    a.with({3, 5, 1, 1}).getrfnp();
+    for (Int p = 0; p < a.count; ++p) {
+      const float multiplier = a.at(p, 1, 0);
+      if (format == 183) {
+        EXPECT_NEAR(multiplier, 5.0F / 3, 4 * epsilon<float>) << p;
+      } else {
+        EXPECT_EQ(multiplier, format == 182 ? 5.0F / 3 : 5 * (1.0F / 3)) << describe(format, p);
+      }
+    }
+  }
+}
+
 TEST_P(CompactPaths, TheSmallInverse) {
   Factors<double> a(102, format, 2, 2);
   a.with({1, 0, 0, 1}).getrinp();
