@@ -4,12 +4,14 @@
 // generic one. Both run the same loops, but they round differently, and callers see which they got.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
 #include "blas/compact/batch.h"
 #include "common/vec_math.h"
 #include "frame/core/services.h"
+#include "lapack/small/order.h"
 #include "lapack/work_size.h"
 
 namespace ryn::compact {
@@ -82,6 +84,45 @@ RYN_INLINE bool with_fixed_order(Path path, Index m, Index n, Kernel&& kernel) {
   if constexpr (N == lanes_of<R>) return path.native && m == n && with_constant<2, 3, 4, 5>(n, kernel);
   return false;
 }
+
+using lapack::small::for_up;
+using lapack::small::is_fixed;
+
+/// Calls body(first, count) over [begin, end) of a matrix of `order` rows or columns: in tiles, or, for a fixed order,
+/// element by element in straight-line code.
+template <class Value, class Order, class Body>
+RYN_INLINE void for_each_tile(Order order, Index begin, Index end, Body&& body) {
+  if constexpr (is_fixed<Order>) {
+    for_up(order, begin, end, [&](Index i) { body(i, Width<1>{}); });
+  } else {
+    in_tiles<Value>(begin, end, body);
+  }
+}
+
+/// A copy of the leading `Order` by `Order` block of a slice in the routine's own frame. There the compiler knows every
+/// address, so that a small matrix stays in registers from its loads to its stores.
+template <class T, int N, int Order>
+class Local {
+ public:
+  RYN_INLINE explicit Local(Slice<T, N> from) {
+    unrolled<Order * Order>([&](auto e) { view().set(e % Order, e / Order, from(e % Order, e / Order)); });
+  }
+
+  RYN_INLINE Slice<T, N> view() {
+    constexpr Index position = Index{N} * parts_of<T>;
+    return {reals_.data(), position, position * Order, N};
+  }
+
+  /// Writes the rows from `first` on back to `to`.
+  RYN_INLINE void store(Slice<T, N> to, Index first = 0) {
+    unrolled<Order * Order>([&](auto e) {
+      if (e % Order >= first) to.set(e % Order, e / Order, view()(e % Order, e / Order));
+    });
+  }
+
+ private:
+  std::array<RealOf<T>, Order * Order * N * parts_of<T>> reals_;
+};
 
 /// One call of a factorisation on matrices of type T.
 template <class T>

@@ -45,13 +45,13 @@ RYN_INLINE V scaled_length(Path path, V a, V b, V c) {
 // Both make the reflector of column j and store v below the diagonal. A lane whose column needs none is `idle`: it
 // keeps the column, and gets tau = 0.
 
-template <std::floating_point R, int N>
-RYN_INLINE Reflector<Vec<R, N>> make_reflector(Path path, Index m, Index j, Slice<R, N> a) {
+template <class Size, std::floating_point R, int N>
+RYN_INLINE Reflector<Vec<R, N>> make_reflector(Path path, Size m, Index j, Slice<R, N> a) {
   using V = Vec<R, N>;
   const V alpha = a(j, j);
   if (j + 1 == m) return {V{}, alpha};
   V squares{};
-  for (Index i = j + 1; i < m; ++i) squares += a(i, j) * a(i, j);
+  for_up(m, j + 1, m, [&](Index i) { squares += a(i, j) * a(i, j); });
 
   // An exact root is zero only for a zero sum, so the native path has no need of it.
   const V norm = path.native ? squares : path.root(squares);
@@ -59,17 +59,17 @@ RYN_INLINE Reflector<Vec<R, N>> make_reflector(Path path, Index m, Index j, Slic
   const V length = path.native ? sqrt(alpha * alpha + squares) : scaled_length(path, abs(alpha), norm);
   const V beta = opposed(path, length, alpha);
   const V divisor = select(idle, V::broadcast(1), alpha - beta);
-  for (Index i = j + 1; i < m; ++i) a.set(i, j, select(idle, a(i, j), path.divide(a(i, j), divisor)));
+  for_up(m, j + 1, m, [&](Index i) { a.set(i, j, select(idle, a(i, j), path.divide(a(i, j), divisor))); });
   return {except(idle, path.divide(beta - alpha, select(idle, V::broadcast(1), beta))), select(idle, alpha, beta)};
 }
 
-template <class R, int N>
-RYN_INLINE Reflector<Planar<R, N>> make_reflector(Path path, Index m, Index j, Slice<Complex<R>, N> a) {
+template <class Size, class R, int N>
+RYN_INLINE Reflector<Planar<R, N>> make_reflector(Path path, Size m, Index j, Slice<Complex<R>, N> a) {
   using V = Vec<R, N>;
   using Value = Planar<R, N>;
   const Value alpha = a(j, j);
   V squares{};
-  for (Index i = j + 1; i < m; ++i) squares += squared_modulus(a(i, j));
+  for_up(m, j + 1, m, [&](Index i) { squares += squared_modulus(a(i, j)); });
 
   const V norm = path.native ? squares : path.root(squares);
   const V idle = is_zero_mask(norm) & is_zero_mask(alpha.im);
@@ -80,43 +80,48 @@ RYN_INLINE Reflector<Planar<R, N>> make_reflector(Path path, Index m, Index j, S
       path.native ? sqrt(squared_modulus(alpha) + squares) : scaled_length(path, abs(alpha.re), abs(alpha.im), norm);
   const V beta = opposed(path, length, alpha.re);
   const Value factor = path.reciprocal(Value{alpha.re - beta, alpha.im});
-  for (Index i = j + 1; i < m; ++i) a.set(i, j, unless_idle(a(i, j), factor * a(i, j)));
+  for_up(m, j + 1, m, [&](Index i) { a.set(i, j, unless_idle(a(i, j), factor * a(i, j))); });
   return {unless_idle(Value{}, {path.divide(beta - alpha.re, beta), path.divide(-alpha.im, beta)}),
           unless_idle(alpha, {beta, V{}})};
 }
 
 /// Applies H^H to the columns right of j, in every lane whatever its tau. `work` receives their products with v.
-template <class T, int N>
-RYN_INLINE void reflect(Index m, Index n, Index j, Lanes<T, N> tau, Slice<T, N> a, Slice<T, N> work) {
+template <class Size, class T, int N>
+RYN_INLINE void reflect(Size m, Size n, Index j, Lanes<T, N> tau, Slice<T, N> a, Slice<T, N> work) {
   using Value = Lanes<T, N>;
   a.set(j, j, Value::broadcast(one<T>));
-  in_tiles<Value>(j + 1, n, [&](Index c, auto count) {
+  for_each_tile<Value>(n, j + 1, n, [&](Index c, auto count) {
     std::array<Value, count> w{};
-    for (Index i = j; i < m; ++i) unrolled<count>([&](int t) { w[t] += conj(a(i, c + t)) * a(i, j); });
+    for_up(m, j, m, [&](Index i) { unrolled<count>([&](int t) { w[t] += conj(a(i, c + t)) * a(i, j); }); });
     unrolled<count>([&](int t) {
       work.set(c + t - (j + 1), 0, w[t]);
       w[t] = -conj(tau) * conj(w[t]);
     });
-    for (Index i = j; i < m; ++i) {
+    for_up(m, j, m, [&](Index i) {
       const Value v = a(i, j);
       unrolled<count>([&](int t) { a.set(i, c + t, a(i, c + t) + v * w[t]); });
-    }
+    });
   });
 }
 
 template <class Size, class T, int N>
 RYN_FLATTEN void triangularise(Path path, Size m, Size n, Slice<T, N> a, Slice<T, N> taus, Slice<T, N> work) {
-  for (Index j = 0; j < std::min<Index>(m, n); ++j) {
+  for_up(n, 0, std::min<Index>(m, n), [&](Index j) {
     const auto [tau, beta] = make_reflector(path, m, j, a);
     taus.set(j, 0, tau);
     reflect(m, n, j, tau, a, work);
     a.set(j, j, beta);
-  }
+  });
 }
 
 template <class T, int N>
 void factorise(Path path, Index m, Index n, Slice<T, N> a, Slice<T, N> taus, Slice<T, N> work) {
-  const auto fixed = [&](auto order) { triangularise(Path{true}, order, order, a, taus, work); };
+  // A small square is copied into the frame, where it stays in registers.
+  const auto fixed = [&](auto order) {
+    Local<T, N, order> local(a);
+    triangularise(Path{true}, order, order, local.view(), taus, work);
+    local.store(a);
+  };
   if (!with_fixed_order<RealOf<T>, N>(path, m, n, fixed)) triangularise(path, m, n, a, taus, work);
 }
 

@@ -12,12 +12,12 @@ template <class Size, class T, int N>
 RYN_FLATTEN void eliminate(Path path, Size m, Size n, Slice<T, N> a) {
   using Value = Lanes<T, N>;
   const bool divide_last = !is_complex<T> && path.native && m == n && n <= largest_dividing_order;
-  for (Index k = 0; k < std::min<Index>(m, n); ++k) {
+  for_up(m, 0, std::min<Index>(m, n), [&](Index k) {
     if (k > 0) {
-      in_tiles<Value>(k, n, [&](Index j, auto count) {
+      for_each_tile<Value>(n, k, n, [&](Index j, auto count) {
         std::array<Value, count> u;
         unrolled<count>([&](int t) { u[t] = a(k, j + t); });
-        for (Index p = 0; p < k; ++p) unrolled<count>([&](int t) { u[t] -= a(k, p) * a(p, j + t); });
+        for_up(m, 0, k, [&](Index p) { unrolled<count>([&](int t) { u[t] -= a(k, p) * a(p, j + t); }); });
         unrolled<count>([&](int t) { a.set(k, j + t, u[t]); });
       });
     }
@@ -26,21 +26,26 @@ RYN_FLATTEN void eliminate(Path path, Size m, Size n, Slice<T, N> a) {
     const Value pivot = a(k, k);
     const bool divide = divide_last && k + 2 == m;
     const Value reciprocal = divide ? pivot : path.reciprocal(pivot);
-    in_tiles<Value>(k + 1, m, [&](Index i, auto count) {
+    for_each_tile<Value>(m, k + 1, m, [&](Index i, auto count) {
       std::array<Value, count> l;
       unrolled<count>([&](int t) { l[t] = a(i + t, k); });
-      for (Index p = 0; p < k; ++p) unrolled<count>([&](int t) { l[t] -= a(i + t, p) * a(p, k); });
+      for_up(m, 0, k, [&](Index p) { unrolled<count>([&](int t) { l[t] -= a(i + t, p) * a(p, k); }); });
       if constexpr (!is_complex<T> && count == 1) {
         if (divide) return a.set(i, k, l[0] / pivot);
       }
       unrolled<count>([&](int t) { a.set(i + t, k, l[t] * reciprocal); });
     });
-  }
+  });
 }
 
 template <class T, int N>
 void factorise(Path path, Index m, Index n, Slice<T, N> a) {
-  const auto fixed = [&](auto order) { eliminate(Path{true}, order, order, a); };
+  // A small square is copied into the frame, where it stays in registers; row 0 is U's already, and is not written.
+  const auto fixed = [&](auto order) {
+    Local<T, N, order> local(a);
+    eliminate(Path{true}, order, order, local.view());
+    local.store(a, 1);
+  };
   if (!with_fixed_order<RealOf<T>, N>(path, m, n, fixed)) eliminate(path, m, n, a);
 }
 
