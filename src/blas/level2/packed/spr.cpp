@@ -24,8 +24,9 @@ void spr(Uplo uplo, Index n, T alpha, ConstStrided<T> x, T* ap, bool asks_mode) 
   }
 }
 
-/// The diagonal becomes real in every column, a skipped one too. With unit steps the double routine hands its columns
-/// to axpy, which leaves a column alone if its factor has underflowed to zero.
+/// The diagonal becomes real in every column, a skipped one too; it is written after the rest of an upper column and
+/// before the rest of a lower one. With unit steps the double routine hands its columns to axpy, which leaves a column
+/// alone if its factor has underflowed to zero.
 template <class T>
 void hpr(Uplo uplo, Index n, RealOf<T> alpha, ConstStrided<T> x, T* ap) {
   if (n == 0 || is_zero(alpha)) return;
@@ -38,13 +39,15 @@ void hpr(Uplo uplo, Index n, RealOf<T> alpha, ConstStrided<T> x, T* ap) {
       continue;
     }
     const T factor = alpha * conj(x[j]);
-    diagonal = {diagonal.re + (x[j] * factor).re, 0};
+    const auto update_diagonal = [&] { diagonal = {diagonal.re + (x[j] * factor).re, 0}; };
+    if (uplo == Uplo::lower) update_diagonal();
     const Run run = a.off_diagonal(j);
     if (!is_single<T> && x.contiguous()) {
       axpy(run.size(), factor, x + run.begin, Strided(a.column(j) + run.begin, 1));
     } else {
       add_to_column(layout, run, a.column(j), factor, x);
     }
+    if (uplo == Uplo::upper) update_diagonal();
   }
 }
 

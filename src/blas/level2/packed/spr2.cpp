@@ -19,7 +19,8 @@ void update_symmetric(Layout layout, PackedTriangle<T> a, T alpha, View x, View 
   }
 }
 
-/// The real part of the diagonal takes its products in the same order for every increment.
+/// The real part of the diagonal takes its products in the same order for every increment. The diagonal is written
+/// after the rest of an upper column and before the rest of a lower one.
 template <class T, class View>
 void update_hermitian(Layout layout, PackedTriangle<T> a, T alpha, View x, View y) {
   for (Index j = 0; j < a.n; ++j) {
@@ -29,8 +30,12 @@ void update_hermitian(Layout layout, PackedTriangle<T> a, T alpha, View x, View 
       continue;
     }
     const Rank2Column<T> column{a.column(j), alpha * conj(y[j]), conj(alpha * x[j])};
-    diagonal = {((x[j] * column.of_x).re + diagonal.re) + (y[j] * column.of_y).re, 0};
+    const auto update_diagonal = [&] {
+      diagonal = {((x[j] * column.of_x).re + diagonal.re) + (y[j] * column.of_y).re, 0};
+    };
+    if (a.uplo == Uplo::lower) update_diagonal();
     add_rank2<grouping_of<View>>(layout, a.off_diagonal(j), std::array{column}, x, y);
+    if (a.uplo == Uplo::upper) update_diagonal();
   }
 }
 

@@ -119,6 +119,66 @@ TYPED_TEST(PackedUpdate, TouchesNothingWithoutWork) {
   EXPECT_EQ(standin::take_queries().mode, 0);
 }
 
+template <class T>
+class HermitianPackedUpdate : public ::testing::Test {};
+TYPED_TEST_SUITE(HermitianPackedUpdate, ComplexTypes);
+
+/// An upper column's diagonal is written after the rest of the column, a lower one's before. The order shows when x
+/// (and y) walk the triangle itself, so that a diagonal element is read as an element of x for the same column.
+TYPED_TEST(HermitianPackedUpdate, WritesTheDiagonalOnItsSideOfTheColumn) {
+  using T = TypeParam;
+  using R = RealOf<T>;
+  struct Case {
+    char uplo;
+    Index ap_offset;
+    Index x_offset;
+    Int inc;
+  };
+  const Int n = 2;
+  const R alpha = 0.75;
+  const T alpha2{0.5, -1.25};
+  for (const Case c : {Case{'L', 0, 0, -1}, Case{'U', 0, 0, -2}, Case{'L', 1, 0, 1}, Case{'U', 0, 2, 1}}) {
+    for (const bool rank_two : {false, true}) {
+      const std::vector<T> start{{1.5, 2.25}, {-0.5, 3.5}, {2.75, -1.75}, {0.25, 1.25}};
+      std::vector<T> expected = start;
+      const auto x = [&](Index i) -> T& {
+        return expected[c.x_offset + (c.inc > 0 ? i * c.inc : (i - (n - 1)) * c.inc)];
+      };
+      const auto at = [&](Index i, Index j) -> T& { return expected[c.ap_offset + packed_place(c.uplo, n, i, j)]; };
+      for (Index j = 0; j < n; ++j) {
+        const T t1 = rank_two ? alpha2 * conj(x(j)) : alpha * conj(x(j));
+        const T t2 = conj(alpha2 * x(j));
+        const auto diagonal = [&] {
+          const R re = rank_two ? (real_part(x(j) * t1) + at(j, j).re) + real_part(x(j) * t2)
+                                : at(j, j).re + real_part(x(j) * t1);
+          at(j, j) = {re, 0};
+        };
+        if (c.uplo == 'L') diagonal();
+        for (Index i = 0; i < n; ++i) {
+          if (i == j || !in_triangle(c.uplo, i, j)) continue;
+          if (!rank_two) {
+            at(i, j) = at(i, j) + x(i) * t1;
+          } else if (c.inc == 1) {
+            at(i, j) = (at(i, j) + x(i) * t1) + x(i) * t2;
+          } else {
+            at(i, j) = (x(i) * t1 + x(i) * t2) + at(i, j);
+          }
+        }
+        if (c.uplo == 'U') diagonal();
+      }
+      std::vector<T> buffer = start;
+      T* const ap = buffer.data() + c.ap_offset;
+      const T* const xs = buffer.data() + c.x_offset;
+      if (rank_two) {
+        spr2<T>(&c.uplo, &n, &alpha2, xs, &c.inc, xs, &c.inc, ap);
+      } else {
+        spr<T>(&c.uplo, &n, &alpha, xs, &c.inc, ap);
+      }
+      EXPECT_TRUE(same_values(buffer, expected)) << c.uplo << c.inc << rank_two;
+    }
+  }
+}
+
 /// Past the quick returns every update asks the core for the mode once, except sspr and zhpr, which never ask.
 TYPED_TEST(PackedUpdate, AsksForTheModeOnce) {
   using T = TypeParam;
