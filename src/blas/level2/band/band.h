@@ -71,4 +71,14 @@ RYN_INLINE void add_column(Index begin, Index end, T t, const T* c, Y y) {
   }
 }
 
+/// The exported symmetric and Hermitian band products: the quick returns, then the driver on the path that the core's
+/// mode allows. The driver reads k itself.
+template <class T, class Driver>
+void band_product_entry(Driver driver, const char* uplo, const Int* n, const Int* k, const T* alpha, const T* a,
+                        const Int* lda, const T* x, const Int* incx, const T* beta, T* y, const Int* incy) {
+  if (*n == 0 || (is_zero(*alpha) && is_one(*beta))) return;
+  const Layout layout = layout_of_mode();
+  driver(layout, uplo, *n, k, *alpha, a, *lda, x, *incx, *beta, y, *incy);
+}
+
 }  // namespace ryn::blas::level2::band

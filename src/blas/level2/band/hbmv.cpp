@@ -83,8 +83,9 @@ struct HermitianProduct {
 };
 
 template <class T>
-void hbmv(Layout layout, const char* uplo, Index n, Index k, T alpha, const T* a, Index lda, const T* x, Index incx,
-          T beta, T* y, Index incy) {
+void hbmv(Layout layout, const char* uplo, Index n, const Int* bandwidth, T alpha, const T* a, Index lda, const T* x,
+          Index incx, T beta, T* y, Index incy) {
+  const Index k = *bandwidth;
   const auto ys = walk(y, n, incy);
   apply_beta(n, beta, ys);
   if (is_zero(alpha)) return;
@@ -94,31 +95,24 @@ void hbmv(Layout layout, const char* uplo, Index n, Index k, T alpha, const T* a
   with_vectors<T>(walk(x, n, incx), ys, [&](auto xv, auto yv) { product.add(xv, yv); });
 }
 
-template <class T>
-void hbmv_entry(const char* uplo, const Int* n, const Int* k, const T* alpha, const T* a, const Int* lda, const T* x,
-                const Int* incx, const T* beta, T* y, const Int* incy) {
-  if (*n == 0 || (is_zero(*alpha) && is_one(*beta))) return;
-  const Layout layout = layout_of_mode();
-  hbmv(layout, uplo, *n, *k, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
-
 }  // namespace
 }  // namespace ryn::blas::level2::band
 
 namespace ryn {
 
-using blas::level2::band::hbmv_entry;
+using blas::level2::band::band_product_entry;
+using blas::level2::band::hbmv;
 
 RYN_API void ryn_blas_avx_chbmv(const char* uplo, const Int* n, const Int* k, const ComplexF* alpha, const ComplexF* a,
                                 const Int* lda, const ComplexF* x, const Int* incx, const ComplexF* beta, ComplexF* y,
                                 const Int* incy) {
-  hbmv_entry(uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
+  band_product_entry(hbmv<ComplexF>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
 }
 
 RYN_API void ryn_blas_avx_zhbmv(const char* uplo, const Int* n, const Int* k, const ComplexD* alpha, const ComplexD* a,
                                 const Int* lda, const ComplexD* x, const Int* incx, const ComplexD* beta, ComplexD* y,
                                 const Int* incy) {
-  hbmv_entry(uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
+  band_product_entry(hbmv<ComplexD>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
 }
 
 }  // namespace ryn

@@ -183,32 +183,24 @@ void sbmv(Layout layout, const char* uplo, Index n, const Int* k, T alpha, const
   }
 }
 
-/// The exported routine: the quick returns, then the path that the core's mode allows.
-template <class T>
-void sbmv_entry(const char* uplo, const Int* n, const Int* k, const T* alpha, const T* a, const Int* lda, const T* x,
-                const Int* incx, const T* beta, T* y, const Int* incy) {
-  if (*n == 0 || (is_zero(*alpha) && is_one(*beta))) return;
-  const Layout layout = layout_of_mode();
-  sbmv(layout, uplo, *n, k, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
-
 }  // namespace
 }  // namespace ryn::blas::level2::band
 
 namespace ryn {
 
-using blas::level2::band::sbmv_entry;
+using blas::level2::band::band_product_entry;
+using blas::level2::band::sbmv;
 
 RYN_API void ryn_blas_avx_ssbmv(const char* uplo, const Int* n, const Int* k, const float* alpha, const float* a,
                                 const Int* lda, const float* x, const Int* incx, const float* beta, float* y,
                                 const Int* incy) {
-  sbmv_entry(uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
+  band_product_entry(sbmv<float>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
 }
 
 RYN_API void ryn_blas_avx_dsbmv(const char* uplo, const Int* n, const Int* k, const double* alpha, const double* a,
                                 const Int* lda, const double* x, const Int* incx, const double* beta, double* y,
                                 const Int* incy) {
-  sbmv_entry(uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
+  band_product_entry(sbmv<double>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
 }
 
 }  // namespace ryn

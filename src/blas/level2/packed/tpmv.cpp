@@ -38,6 +38,24 @@ RYN_FLATTEN std::array<T, 4> dot_block_rows(Run rows, const std::array<Column, 4
   });
 }
 
+/// The dot product of column j alone: its diagonal term, then the rows beside it from the top.
+template <class T, class X>
+void dot_single_column(const PackedOperator<T, X>& op, Index j) {
+  T s = op.diagonal_term(j, op.x[j]);
+  const Run rows = op.a.off_diagonal(j);
+  for (Index i = rows.begin; i < rows.end; ++i) s = s + op.at(i, j) * op.x[i];
+  op.x[j] = s;
+}
+
+/// Complex column j alone: its diagonal term is written after the rows above it and before the rows below it.
+template <class T, class X>
+void multiply_complex_single_column(const PackedOperator<T, X>& op, Index j) {
+  const T t = op.x[j];
+  if (!op.upper()) op.x[j] = op.diagonal_term(j, t);
+  add_column(op.a.off_diagonal(j), op.a.column(j), t, op.x);
+  if (op.upper()) op.x[j] = op.diagonal_term(j, t);
+}
+
 /// The real routines.
 template <class T, class X>
 struct RealProduct : PackedOperator<T, X> {
@@ -99,13 +117,7 @@ struct RealProduct : PackedOperator<T, X> {
     unrolled<4>([&](auto k) { x[c + k] = sums[k]; });
   }
 
-  void dot_single(Index j) const {
-    const T* column = a.column(j);
-    T s = this->diagonal_term(j, x[j]);
-    const Run rows = a.off_diagonal(j);
-    for (Index i = rows.begin; i < rows.end; ++i) s = s + column[i] * x[i];
-    x[j] = s;
-  }
+  void dot_single(Index j) const { dot_single_column(*this, j); }
 };
 
 /// The single complex routine. With other steps than 1 the upper triangle goes by pairs of columns; the transposed
@@ -159,12 +171,7 @@ struct SingleComplexProduct : PackedOperator<ComplexF, X> {
     x[j + 1] = this->diagonal_term(j + 1, v1);
   }
 
-  void multiply_single(Index j) const {
-    const T t = x[j];
-    if (!this->upper()) x[j] = this->diagonal_term(j, t);
-    add_column(a.off_diagonal(j), a.column(j), t, x);
-    if (this->upper()) x[j] = this->diagonal_term(j, t);
-  }
+  void multiply_single(Index j) const { multiply_complex_single_column(*this, j); }
 
   void dot_block(Index c) const {
     const auto v = elements_of<4>(x, c);
@@ -205,13 +212,10 @@ struct SingleComplexProduct : PackedOperator<ComplexF, X> {
 
   /// A single column has at most two rows besides its diagonal, which the strided upper triangle takes upwards.
   void dot_single(Index j) const {
+    if (!this->upper() || contiguous) return dot_single_column(*this, j);
     T s = this->diagonal_term(j, x[j]);
     const Run rows = a.off_diagonal(j);
-    if (this->upper() && !contiguous) {
-      for (Index i = rows.end - 1; i >= rows.begin; --i) s = s + this->at(i, j) * x[i];
-    } else {
-      for (Index i = rows.begin; i < rows.end; ++i) s = s + this->at(i, j) * x[i];
-    }
+    for (Index i = rows.end - 1; i >= rows.begin; --i) s = s + this->at(i, j) * x[i];
     x[j] = s;
   }
 };
@@ -247,12 +251,7 @@ struct DoubleComplexProduct : PackedOperator<ComplexD, X> {
     }
   }
 
-  void multiply_single(Index j) const {
-    const T t = x[j];
-    if (!this->upper()) x[j] = this->diagonal_term(j, t);
-    add_column(a.off_diagonal(j), a.column(j), t, x);
-    if (this->upper()) x[j] = this->diagonal_term(j, t);
-  }
+  void multiply_single(Index j) const { multiply_complex_single_column(*this, j); }
 
   /// Column k of the diagonal block dotted with the values v, from row `first` to row `last`.
   T block_column(Index c, int k, int first, int last, const std::array<T, 4>& v) const {
@@ -272,12 +271,7 @@ struct DoubleComplexProduct : PackedOperator<ComplexD, X> {
     unrolled<4>([&](auto k) { x[c + k] = sums[k]; });
   }
 
-  void dot_single(Index j) const {
-    T s = this->diagonal_term(j, x[j]);
-    const Run rows = a.off_diagonal(j);
-    for (Index i = rows.begin; i < rows.end; ++i) s = s + this->at(i, j) * x[i];
-    x[j] = s;
-  }
+  void dot_single(Index j) const { dot_single_column(*this, j); }
 };
 
 template <class T, class X>
@@ -294,15 +288,7 @@ void tpmv(PackedOperator<T, X> op) {
 
 template <class T>
 void tpmv(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx) {
-  if (n <= 0) return;
-  Triangle triangle = triangle_of(uplo, trans, diag);
-  if (!is_complex<T> && triangle.op != Op::none) triangle.op = Op::transpose;
-  const PackedTriangle<const T> a{ap, n, triangle.uplo};
-  with_views(
-      [&](auto view) {
-        tpmv(PackedOperator<T, decltype(view)>{a, triangle.op, triangle.diag, view});
-      },
-      walk(x, n, incx));
+  with_packed_operator(uplo, trans, diag, n, ap, x, incx, [](auto op) { tpmv(op); });
 }
 
 }  // namespace

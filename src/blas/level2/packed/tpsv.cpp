@@ -187,15 +187,7 @@ void tpsv(PackedOperator<T, X> op) {
 
 template <class T>
 void tpsv(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx) {
-  if (n <= 0) return;
-  Triangle triangle = triangle_of(uplo, trans, diag);
-  if (!is_complex<T> && triangle.op != Op::none) triangle.op = Op::transpose;
-  const PackedTriangle<const T> a{ap, n, triangle.uplo};
-  with_views(
-      [&](auto view) {
-        tpsv(PackedOperator<T, decltype(view)>{a, triangle.op, triangle.diag, view});
-      },
-      walk(x, n, incx));
+  with_packed_operator(uplo, trans, diag, n, ap, x, incx, [](auto op) { tpsv(op); });
 }
 
 }  // namespace

@@ -32,6 +32,21 @@ struct PackedOperator {
   }
 };
 
+/// Decodes the letters and calls body with the operator they describe, x being a plain pointer when its step is 1 and
+/// a view otherwise. Real data knows one transposition. A negative order does nothing.
+template <class T, class Body>
+void with_packed_operator(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx, Body&& body) {
+  if (n <= 0) return;
+  Triangle triangle = triangle_of(uplo, trans, diag);
+  if (!is_complex<T> && triangle.op != Op::none) triangle.op = Op::transpose;
+  const PackedTriangle<const T> a{ap, n, triangle.uplo};
+  with_views(
+      [&](auto view) {
+        body(PackedOperator<T, decltype(view)>{a, triangle.op, triangle.diag, view});
+      },
+      walk(x, n, incx));
+}
+
 /// Visits the columns of order n in blocks of four, starting at the first column or at the last, and then the ones
 /// left over, continuing in the same direction. With `singles_first`, the columns left over come first instead, at
 /// the end where the sweep starts.
