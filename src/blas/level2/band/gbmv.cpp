@@ -23,7 +23,18 @@ struct GeneralBand {
   const T* column(Index j) const { return a + j * lda + ku - j; }
   Index top(Index j) const { return std::max<Index>(0, j - ku); }
   Index end(Index j) const { return std::min(m, j + kl + 1); }
+
+  /// How far ahead the loops over pairs of columns ask for the same rows: four columns on. The columns of a wide band
+  /// lie too far apart for the processor's own prefetcher to bring the next ones in from the outer caches in time.
+  Index prefetch_distance() const { return 4 * lda; }
 };
+
+/// Asks for the elements `distance` on from each of two columns.
+template <class T>
+RYN_INLINE void prefetch_ahead(const T* c0, const T* c1, Index distance) {
+  __builtin_prefetch(c0 + distance);
+  __builtin_prefetch(c1 + distance);
+}
 
 /// The leading, middle and trailing columns: range(begin, end, whole) for each, `whole` for the middle one.
 template <class T, class Range>
@@ -49,9 +60,11 @@ RYN_FLATTEN void add_columns(const GeneralBand<T>& band, Index n, T alpha, X x, 
       const T t1 = alpha * x[j + 1];
       const Index top = band.top(j + 1);
       const Index end = band.end(j);
+      const Index ahead = band.prefetch_distance();
       if (band.top(j) < top && band.top(j) < end) y[band.top(j)] += t0 * c0[band.top(j)];
       sweep_aligned<2>(y + top, std::max<Index>(0, end - top), [&](Index r, auto width) {
         const Index i = top + r;
+        if constexpr (width > 1) prefetch_ahead(c0 + i, c1 + i, ahead);
         store(y + i, (load(y + i, width) + t0 * load(c0 + i, width)) + t1 * load(c1 + i, width));
       });
       if (band.end(j + 1) > end) y[end] += t1 * c1[end];
@@ -135,11 +148,15 @@ struct Dots {
     const Index top = band.top(j + 1);
     const Index end = band.end(j);
     const Index count = std::max<Index>(0, end - top);
+    const Index ahead = band.prefetch_distance();
     std::array<T, 2> s{};
     if (band.top(j) < top && band.top(j) < end) s[0] = product(c0[band.top(j)], x[band.top(j)]);
     const auto first = products(c0 + top, x + top);
     const auto second = products(c1 + top, x + top);
-    const auto terms = [&](Index i, auto width) { return both(first(i, width), second(i, width)); };
+    const auto terms = [&](Index i, auto width) {
+      if constexpr (width > 1) prefetch_ahead(c0 + top + i, c1 + top + i, ahead);
+      return both(first(i, width), second(i, width));
+    };
     if constexpr (real) {
       s = Staging<T>::template two<true, Split::by_halves, Split::whole, std::is_same_v<T, double>>(s, count, 0, terms);
     } else if constexpr (!double_complex) {
