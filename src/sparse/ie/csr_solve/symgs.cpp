@@ -46,6 +46,35 @@ RYN_INLINE T row_product(const SelectedRow<T>& row, const T* x) {
   return singles + fold_halves(lanes);
 }
 
+/// A step of the forward sweep by rows, and the product of the same row with the x that it leaves: the two take the
+/// same terms, the sweep from `rest` one at a time in storage order and the product in the order of `row_product`.
+/// Terms of entries that are left out are +0, which changes neither. Returns the product.
+template <class T>
+RYN_INLINE T solve_and_multiply(const SelectedRow<T>& row, T& rest, const T* x) {
+  constexpr int lanes = lanes_of<T>;
+  const Index n = row.stored().count;
+  const Index peel = peel_for_blocks(row.stored().values, n, lanes);
+  const auto terms = row.products_with(x);
+  T singles{};
+  const auto add_singles = [&](Index begin, Index end) RYN_INLINE_LAMBDA {
+    for (Index k = begin; k < end; ++k) {
+      const T term = terms(k, Width<1>{})[0];
+      rest -= term;
+      singles += term;
+    }
+  };
+  add_singles(0, peel);
+  Vec<T> sums{};
+  Index k = peel;
+  for (; k <= n - lanes; k += lanes) {
+    const auto group = terms(k, Width<lanes>{});
+    sums += group;
+    unrolled<lanes>([&](auto lane) RYN_INLINE_LAMBDA { rest -= group[lane]; });
+  }
+  add_singles(k, n);
+  return singles + fold_halves(sums);
+}
+
 template <class T>
 struct Iteration {
   Index n;
@@ -92,9 +121,9 @@ RYN_FLATTEN Status iterate_on_lower(Iteration<T> it, T alpha) {
     it.visit(i, strictly_lower).for_each([&, start = it.x[i]](Index j, T value) { it.product[j] += value * start; });
   }
   for (Index i = 0; i < it.n; ++i) {
-    const auto row = it.visit(i, strictly_lower);
-    it.solve_row(i, row);
-    it.product[i] = row_product(row, it.x);
+    T rest = it.b[i] - it.product[i];
+    it.product[i] = solve_and_multiply(it.visit(i, strictly_lower), rest, it.x);
+    it.x[i] = divide(rest, it.diagonal[i]);
   }
   it.load_right_side();
   for (Index i = it.n - 1; i >= 0; --i) {
