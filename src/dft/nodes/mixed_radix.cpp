@@ -28,7 +28,8 @@ struct Legs {
 };
 
 // A kernel touches half a cache line of each leg. Where the legs crowd into one or two sets of the cache, a line is
-// evicted before the call for its other half, so such rows are copied whole, to or from a compact place.
+// evicted before the call for its other half, so such rows are copied whole, to or from a compact place. Neighbouring
+// butterflies are copied together: a longer copy keeps more lines on their way from the outer caches at once.
 
 constexpr Index most_copied_butterflies = 8;
 constexpr Index largest_twiddle_radix = 32;
@@ -36,12 +37,6 @@ constexpr Index largest_twiddle_radix = 32;
 template <class T>
 bool crowds_the_cache(Index step) {
   return step % (2048 / static_cast<Index>(sizeof(T))) == 0;
-}
-
-/// Neighbouring butterflies are copied together if that spreads the accesses over more sets.
-template <class T>
-Index butterflies_to_copy(Legs<T> legs) {
-  return crowds_the_cache<T>(legs.step) ? 1 : most_copied_butterflies;
 }
 
 template <class From, class T>
@@ -91,10 +86,9 @@ class Group {
   }
 
  private:
-  /// Crowded loads cost less than crowded stores, and pay for a copy only at a larger radix.
   template <class Element>
   bool is_worth_copying(Legs<Element> legs, Int radix) const {
-    constexpr Int least_radix = std::is_const_v<Element> ? 32 : 16;
+    constexpr Int least_radix = 16;
     return columns_ == group_width<R> && radix >= least_radix && crowds_the_cache<T>(legs.leg_step);
   }
 
@@ -112,9 +106,8 @@ class Group {
     const Legs<const T> from{&in_[block], in_.step * r3, in_.step * r2 * r3};
     const Legs<T> to{rows.data, rows.step * r1, rows.step};
     if (r2 == 1 || !is_worth_copying(from, r1)) return first_butterflies(from, to, butterflies);
-    const Index most = butterflies_to_copy(from);
-    for (Index j = butterflies.begin; j < butterflies.end; j += most) {
-      const Index count = std::min(most, butterflies.end - j);
+    for (Index j = butterflies.begin; j < butterflies.end; j += most_copied_butterflies) {
+      const Index count = std::min(most_copied_butterflies, butterflies.end - j);
       copy_legs(from + j, to + j, count, r1);
       first_butterflies({to.data, to.step, to.leg_step}, to, {j, j + count});
     }
@@ -170,9 +163,8 @@ class Group {
 
     alignas(64) T storage[most_copied_butterflies * largest_twiddle_radix * group_width<R>];
     const Legs<T> tile{storage, radix * group_width<R>, group_width<R>};
-    const Index most = butterflies_to_copy(to);
-    for (Index j = butterflies.begin; j < butterflies.end; j += most) {
-      const Index count = std::min(most, butterflies.end - j);
+    for (Index j = butterflies.begin; j < butterflies.end; j += most_copied_butterflies) {
+      const Index count = std::min(most_copied_butterflies, butterflies.end - j);
       transform(j, count, tile);
       copy_legs(tile, to + j, count, radix);
     }

@@ -27,7 +27,7 @@ TYPED_TEST(OneDimensionalNodes, MixedRadixServesEveryPassCountAndGroupSize) {
 /// Strides that are powers of two make the passes copy their rows.
 TYPED_TEST(OneDimensionalNodes, MixedRadixHasTheSameBitsAtEveryStride) {
   constexpr Int count = group_width<TypeParam> + 1;
-  for (const Int n : {512, 4096}) {
+  for (const Int n : {256, 400, 512, 4096}) {
     std::vector<Complex<TypeParam>> expected;
     for (const Int stride : {count, 32, 256}) {
       if (n * stride > 150000) continue;
