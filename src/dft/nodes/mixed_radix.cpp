@@ -150,22 +150,27 @@ class Group {
     const TwiddlePass<R> kernel = pass.kernels[direction_];
     const Legs<T> from{source.data, source.step, source.step * done};
     const Legs<T> to{destination.data, destination.step, destination.step * done};
-    const auto transform = [&](Index first, Index count, Legs<T> results) {
+    const auto transform = [&](Index first, Index count, Legs<T> sources, Legs<T> results) {
       for (Index k = 0; k < count; ++k) {
         const R* const twiddles = as_reals(&pass.twiddles[(first + k) * (radix - 1)]);
         for_each_vector([&](Int column, Int columns) {
-          kernel(as_reals(from[first + k] + column), as_reals(results[k] + column), twiddles, from.stride(),
+          kernel(as_reals(sources[k] + column), as_reals(results[k] + column), twiddles, sources.stride(),
                  results.stride(), columns);
         });
       }
     };
-    if (!is_worth_copying(to, radix)) return transform(butterflies.begin, butterflies.size(), to + butterflies.begin);
+    if (!is_worth_copying(to, radix)) {
+      return transform(butterflies.begin, butterflies.size(), from + butterflies.begin, to + butterflies.begin);
+    }
 
+    // Crowded sources then go to the tile too, where the kernel works in place; copying them alone does not pay.
     alignas(64) T storage[most_copied_butterflies * largest_twiddle_radix * group_width<R>];
     const Legs<T> tile{storage, radix * group_width<R>, group_width<R>};
+    const bool gather = is_worth_copying(from, radix);
     for (Index j = butterflies.begin; j < butterflies.end; j += most_copied_butterflies) {
       const Index count = std::min(most_copied_butterflies, butterflies.end - j);
-      transform(j, count, tile);
+      if (gather) copy_legs(from + j, tile, count, radix);
+      transform(j, count, gather ? tile : from + j, tile);
       copy_legs(tile, to + j, count, radix);
     }
   }
