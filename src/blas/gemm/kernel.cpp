@@ -94,18 +94,21 @@ RYN_INLINE void multiply_tile(const Block<T>& block, Index v, Index u) {
   });
 }
 
-/// The first `panels` panels of rows. One panel of B stays in the nearest cache while those of A stream past it, in
-/// strips that fit the next one.
+/// The first `panels` panels of rows. The panels of A of a tile stay in the nearest cache while the panels of B
+/// stream past them, in strips that fit the next one.
 template <class T>
 RYN_FLATTEN void gemm_kernel(Index panels, Block<T> block) {
-  constexpr Index strip = 48;  // 384 KiB at the greatest usual depth.
-  for (Index first = 0; first < panels; first += strip) {
-    const Index end = std::min(first + strip, panels);
-    for (Index u = 0; u * gemm_unroll<T>.n < block.n; ++u) {
-      Index v = first;
-      for (; v + tile_panels <= end; v += tile_panels) multiply_tile<tile_panels>(block, v, u);
-      if constexpr (tile_panels > 1) {
-        for (; v < end; ++v) multiply_tile<1>(block, v, u);
+  constexpr Index strip = 24;  // 192 KiB of double panels at the greatest usual depth.
+  const Index b_panels = ceil_div(block.n, Index{gemm_unroll<T>.n});
+  for (Index first = 0; first < b_panels; first += strip) {
+    const Index end = std::min(first + strip, b_panels);
+    Index v = 0;
+    for (; v + tile_panels <= panels; v += tile_panels) {
+      for (Index u = first; u < end; ++u) multiply_tile<tile_panels>(block, v, u);
+    }
+    if constexpr (tile_panels > 1) {
+      for (; v < panels; ++v) {
+        for (Index u = first; u < end; ++u) multiply_tile<1>(block, v, u);
       }
     }
   }
