@@ -103,7 +103,9 @@ TEST(Eigenvalues, BalancingKeepsThoseOfABadlyScaledMatrix) {
 }
 
 TEST(Eigenvalues, ANanIsReportedOnceAndNothingConverges) {
-  for (const Dense& matrix : {by_rows({{1, 2}, {NAN, 4}}), by_rows({{0, 1e-300}, {NAN, 0}})}) {
+  const Wide huge = 0x1p1000L;
+  for (const Dense& matrix :
+       {by_rows({{1, 2}, {NAN, 4}}), by_rows({{0, 1e-300}, {NAN, 0}}), by_rows({{1, huge}, {huge, NAN}})}) {
     const Eigensystem system(matrix, 'V', 'V');
     EXPECT_EQ(system.info, 2);
     EXPECT_EQ(standin::take_argument_error(), (standin::ArgumentError{"DGEBAL", 3}));

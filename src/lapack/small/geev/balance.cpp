@@ -66,6 +66,8 @@ std::optional<double> balancing_factor(Weight column, Weight row) {
   constexpr double worthwhile = 0.95;
   if (column.norm == 0 || row.norm == 0) return 1;
   const double before = column.norm + row.norm;
+  // A NaN norm is reported even where the peaks stop both loops before they meet it; the step of 1 that would follow
+  // never ends the sweeps.
   if (std::isnan(before)) return std::nullopt;
   const bool unordered = std::isnan(column.peak + row.peak);
 
