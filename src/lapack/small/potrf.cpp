@@ -68,17 +68,36 @@ template <Uplo Triangle, int N, class T>
 
 // The general path.
 
+/// The square of an element beside the diagonal, as the pivot loses it.
+template <class T>
+RYN_INLINE RealOf<T> square_of(T w) {
+  if constexpr (is_complex<T>) {
+    return w.re * w.re + w.im * w.im;
+  } else {
+    return w * w;
+  }
+}
+
+/// Whether the pivot of step j loses its squares one by one, rather than in partial sums.
+template <class T>
+constexpr bool squares_in_order(Index j) {
+  return is_complex<T> || j < SixteenSums<T>::size;
+}
+
+/// `pivot` less the squares of the first `count` elements beside it, one by one.
+template <class View>
+RYN_INLINE auto minus_squares(RealOf<ElementOfView<View>> pivot, Index count, View w) {
+  for (Index k = 0; k < count; ++k) pivot -= square_of(w[k]);
+  return pivot;
+}
+
 /// The diagonal element less the squares of the j elements beside it.
 template <class T, class View>
 RYN_INLINE RealOf<T> updated_pivot(T diagonal, Index j, View w) {
-  if constexpr (is_complex<T>) {
-    for (Index k = 0; k < j; ++k) diagonal.re -= w[k].re * w[k].re + w[k].im * w[k].im;
-    return diagonal.re;
-  } else {
-    if (j >= SixteenSums<T>::size) return minus_dot<SixteenSums<T>>(diagonal, j, w, w);
-    for (Index k = 0; k < j; ++k) diagonal -= w[k] * w[k];
-    return diagonal;
+  if constexpr (!is_complex<T>) {
+    if (!squares_in_order<T>(j)) return minus_dot<SixteenSums<T>>(diagonal, j, w, w);
   }
+  return minus_squares(real_part(diagonal), j, w);
 }
 
 /// What a failing step leaves on the diagonal. A complex pivot has the imaginary part of the sum of squares: zero,
@@ -95,10 +114,11 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
   return element;
 }
 
-/// Each element of column j takes its terms one by one.
+/// Each element of column j takes its terms one by one. On request the first, which the next pivot waits for, goes
+/// first and is returned.
 template <class T>
-RYN_INLINE void finish_column(Index n, Matrix<T> a, Index j, T reciprocal) {
-  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, j + 1, n, [&](Index i, auto width) {
+RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, bool first_first) {
+  const auto finish = [&](Index i, auto width) {
     auto value = load(&a(i, j), width);
     for (Index k = 0; k < j; ++k) {
       const auto x = load(&a(i, k), width);
@@ -106,7 +126,14 @@ RYN_INLINE void finish_column(Index n, Matrix<T> a, Index j, T reciprocal) {
       if constexpr (is_complex<T>) value = value + a(j, k).im * times_i(x);
     }
     store(&a(i, j), reciprocal * value);
-  });
+  };
+  T first{};
+  if (first_first) {
+    finish(j + 1, Width<1>{});
+    first = a(j + 1, j);
+  }
+  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? j + 2 : j + 1, n, finish);
+  return first;
 }
 
 /// Each element of row j takes a dot product of two columns. Real ones too short for partial sums share vectors.
@@ -130,21 +157,31 @@ RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal) {
   }
 }
 
+/// Each step waits for the root of the step before. A pivot that loses its squares one by one loses all but the last
+/// while that root is formed.
 template <Uplo Triangle, class T>
 [[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
+  const auto beside = [&](Index j) { return Triangle == Uplo::lower ? a.row(j) : Strided(a.column(j), 1); };
+  RealOf<T> next_pivot = 0;
+  T last_beside{};
   for (Index j = 0; j < n; ++j) {
-    const Strided<T> w = Triangle == Uplo::lower ? a.row(j) : Strided(a.column(j), 1);
-    const RealOf<T> pivot = updated_pivot(a(j, j), j, w);
+    const Strided<T> w = beside(j);
+    const RealOf<T> pivot =
+        j > 0 && squares_in_order<T>(j) ? next_pivot - square_of(last_beside) : updated_pivot(a(j, j), j, w);
+    if (j + 1 < n && squares_in_order<T>(j + 1))
+      next_pivot = minus_squares(real_part(a(j + 1, j + 1)), j, beside(j + 1));
     if (!(pivot > 0)) {
       a(j, j) = failed_pivot<T>(pivot, j, w);
       return j + 1;
     }
     const RealOf<T> root = std::sqrt(pivot);
     a(j, j) = from_real<T>(root);
+    if (j + 1 == n) break;
     if constexpr (Triangle == Uplo::lower) {
-      finish_column(n, a, j, reciprocal_of<T>(root));
+      last_beside = finish_column(n, a, j, reciprocal_of<T>(root), squares_in_order<T>(j + 1));
     } else {
       finish_row(n, a, j, reciprocal_of<T>(root));
+      last_beside = a(j, j + 1);
     }
   }
   return 0;
