@@ -60,7 +60,8 @@ RYN_INLINE T generate_reflector(Order m, Index j, T* column) {
 }
 
 /// w := B^H v, for the columns B to the right of j and the reflector v in column j. Each sum runs down its rows in
-/// order, so real ones share a vector with their neighbours; only long double-precision columns have partial sums.
+/// order, so real ones share a vector with their neighbours; only long double-precision columns have partial sums, for
+/// their whole blocks of sixteen rows.
 template <class Order, class T>
 RYN_INLINE void project(Order m, Order n, Matrix<T> a, Index j, T* w) {
   const T* const v = a.column(j);
@@ -73,12 +74,17 @@ RYN_INLINE void project(Order m, Order n, Matrix<T> a, Index j, T* w) {
       });
       w[k - j - 1] = sum;
     });
-  } else if (!is_fixed<Order> && !is_single<T> && m - j >= SixteenSums<T>::size) {
-    for (Index k = j + 1; k < n; ++k) w[k - j - 1] = dot(m - j, &a(j, k), v + j);
   } else {
+    Index rest = j;
+    if (!is_fixed<Order> && !is_single<T> && m - j >= SixteenSums<T>::size) {
+      // The blocks go a column at a time; the rows after them are added in the sums that neighbours share.
+      constexpr Index block = SixteenSums<T>::size;
+      rest = j + (m - j) / block * block;
+      for (Index k = j + 1; k < n; ++k) w[k - j - 1] = dot(rest - j, &a(j, k), v + j);
+    }
     for_rows<T, Anchor::top>(n, j + 1, n, [&](Index k, auto width) {
-      decltype(load(w, width)) sum{};
-      for_up(m, j, m, [&](Index i) { sum += v[i] * load(a.row(i) + k, width); });
+      auto sum = rest == j ? decltype(load(w, width)){} : load(w + (k - j - 1), width);
+      for_up(m, rest, m, [&](Index i) { sum += v[i] * load(a.row(i) + k, width); });
       store(w + (k - j - 1), sum);
     });
   }
