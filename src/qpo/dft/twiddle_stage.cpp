@@ -7,13 +7,13 @@
 namespace ryn::qpo {
 namespace {
 
-/// Transforms the columns from `first_column` on. The halves of a vector take one run of columns each, wherever the
-/// next one lies, so that short rows fill vectors too; an odd last run is done in both.
+/// Transforms the columns from `first_column` on. The halves of a vector take neighbouring runs of columns of one
+/// block; an odd last run of a block is paired with that of the next, so that short rows fill vectors too, and the very
+/// last one is done in both.
 template <class R, class Radix, class Source, class Target>
 RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index first_column, Source in, Target out) {
   const Source twiddles{level.twiddles};
   const Index m = level.sub_length;
-  const Index inputs = radix.size() - 1;
   const Index per_column = radix.size() - Radix::first_twiddled;
   // The rows of a generic single-precision table have the factors of one column each.
   constexpr bool in_rows = Radix::first_twiddled == 0 && Source::run > 1 && !Source::blocked;
@@ -30,31 +30,32 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
       return twiddles.get(Halves{columns.low * per_column, columns.high * per_column} + t * Source::run);
     }
   };
-  Index place = first_column;
-  Index column = first_column;
-  const auto advance = [&]() RYN_INLINE_LAMBDA {
-    place += Source::run;
-    column += Source::run;
-    if (column == m) {
-      place += inputs * m + first_column;
-      column = first_column;
-    }
-  };
-
-  for (Index runs = level.block_count * ((m - first_column) / Source::run); runs > 0; runs -= 2) {
-    Halves at{place};
-    Halves columns{column};
-    if (runs > 1) advance();
-    at.high = place;
-    columns.high = column;
-    advance();
-
+  const auto transform = [&](Halves at, Halves columns) RYN_INLINE_LAMBDA {
     const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
       return q == 0 ? x : twiddle(columns, q) * x;
     };
     butterfly(radix, input, [&](int k, auto y) RYN_INLINE_LAMBDA { out.put(at + k * m, y); });
+  };
+
+  constexpr Index run = Source::run;
+  const Index last_run = m - run;
+  const bool odd = (m - first_column) / run % 2 == 1;
+  Index waiting = -1;
+  for (Index base = 0; base < level.block_count * level.length(); base += level.length()) {
+    for (Index column = first_column; column < m - run; column += 2 * run) {
+      transform(Halves{base + column, base + column + run}, Halves{column, column + run});
+    }
+    if (odd) {
+      if (waiting < 0) {
+        waiting = base + last_run;
+      } else {
+        transform(Halves{waiting, base + last_run}, Halves{last_run, last_run});
+        waiting = -1;
+      }
+    }
   }
+  if (waiting >= 0) transform(Halves{waiting, waiting}, Halves{last_run, last_run});
 }
 
 /// Transforms column 0 of an odd sub-length, which takes no twiddles.
