@@ -13,6 +13,7 @@
 #include "ryn/sparse_products.h"
 #include "sparse/ie/handle/handle.h"
 #include "standin/library.h"
+#include "standin/sparse_core.h"
 
 namespace ryn::standin {
 namespace {
@@ -30,19 +31,8 @@ const bool cleared_on_reset = on_reset([] {
   calls.clear();
 });
 
-void record(std::string routine, std::vector<std::int64_t> arguments) {
-  const std::lock_guard lock(calls_lock);
-  calls.push_back({std::move(routine), std::move(arguments)});
-}
-
 constexpr Int no_memory = 2;
 constexpr Int not_supported = 6;
-
-/// A block of `count` elements from the core's allocator, which the library will free.
-template <class T>
-T* core_array(std::int64_t count) {
-  return static_cast<T*>(ryn_serv_malloc(sizeof(T) * static_cast<std::size_t>(std::max<std::int64_t>(count, 1)), 64));
-}
 
 /// A compressed matrix in plain arrays: `lines` rows (columns for CSC), each entry a block of `area` values.
 template <class T>
@@ -101,13 +91,6 @@ Compressed<T> transposed(const Compressed<T>& a) {
     }
   }
   return t;
-}
-
-template <class T>
-void conjugate(std::vector<T>& values) {
-  if constexpr (is_complex<T>) {
-    for (auto& x : values) x = conj(x);
-  }
 }
 
 /// Hands the arrays of `c` over to `store`, in the three-array form; false when memory is refused.
@@ -246,7 +229,7 @@ Compressed<T> csr_of(Triplets<T> m, Int op) {
 
 template <class T>
 Int export_csr_data(Handle* a, Int op, Int* rows, Int* columns, Int** ptr, Int** index, T** values, Int* shared) {
-  record("export_csr_data", {op});
+  record_sparse_call("export_csr_data", {op});
   const MatrixStore* store = a->store();
   if (a->format == static_cast<Int>(sparse::Format::csr) && op == 10 && store->three_arrays == 1) {
     *rows = store->rows;
@@ -272,7 +255,7 @@ Int export_csr_data(Handle* a, Int op, Int* rows, Int* columns, Int** ptr, Int**
 template <class T>
 Int csr_to_bsr(const Int* job, const Int* order, const Int* block_size, const Int*, const T* csr_val,
                const Int* csr_col, const Int* csr_ptr, T* bsr_val, Int* bsr_col, Int* bsr_ptr) {
-  record("csrbsr", {job[5], *order, *block_size});
+  record_sparse_call("csrbsr", {job[5], *order, *block_size});
   const Int base = job[1];
   const Int b = *block_size;
   const Int blocks = *order / b;
@@ -310,14 +293,14 @@ Int csr_to_bsr(const Int* job, const Int* order, const Int* block_size, const In
 
 template <class T>
 Int block_change(Handle* a, Int block_size, Int layout, Int op, Handle** c) {
-  record("bsrbsr", {block_size, layout, op});
+  record_sparse_call("bsrbsr", {block_size, layout, op});
   if (state.block_change != 0) return state.block_change;
   return RYN_LIBRARY(ryn_sparse_copy_i4_avx)(a, 20, 41, 50, c);
 }
 
 template <class T>
 Int bsr_transpose(Handle* a, Int block_size, Int layout, Int op, Handle** c) {
-  record("convert_bsr_transpose", {block_size, layout, op});
+  record_sparse_call("convert_bsr_transpose", {block_size, layout, op});
   Compressed<T> t = transposed(read_store<T>(*a->store(), false));
   if (op == 12) conjugate(t.values);
   MatrixStore arrays{};
@@ -343,7 +326,7 @@ Int bsr_transpose(Handle* a, Int block_size, Int layout, Int op, Handle** c) {
 /// Replaces the arrays of the primary store by compact owned ones in the three-array form.
 template <class T>
 Int to_three_arrays(Handle* a) {
-  record("convert_4arrays_format", {});
+  record_sparse_call("convert_4arrays_format", {});
   MatrixStore& store = *a->store();
   if (store.three_arrays == 1) return 0;
   MatrixStore old = store;
@@ -369,7 +352,8 @@ Int copy_matrix(Handle* handle) {
 SparseSettings& sparse_settings() { return state; }
 
 void record_sparse_call(std::string routine, std::vector<std::int64_t> arguments) {
-  record(std::move(routine), std::move(arguments));
+  const std::lock_guard lock(calls_lock);
+  calls.push_back({std::move(routine), std::move(arguments)});
 }
 
 std::vector<SparseCall> take_sparse_calls() {
@@ -383,7 +367,7 @@ namespace ryn {
 namespace {
 
 using sparse::Handle;
-using standin::record;
+using standin::record_sparse_call;
 
 /// Calls f with a value of the handle's element type.
 template <class F>
@@ -426,7 +410,7 @@ Int keep_diagonal(Handle* handle) {
 
 /// Records the call, sets the accepted flag, and leaves an array for optimize to free.
 Int analyse(const char* name, const Handle* handle, sparse::OperationHint* hint, sparse::InspectorWork* work) {
-  record(name, {handle->format, hint->operation, hint->type, hint->dense_layout, hint->dense_columns});
+  record_sparse_call(name, {handle->format, hint->operation, hint->type, hint->dense_layout, hint->dense_columns});
   hint->accepted = standin::state.accept;
   if (work != nullptr && work->arrays != nullptr && work->arrays->arrays[0] == nullptr) {
     work->arrays->arrays[0] = ryn_serv_malloc(16, 64);
@@ -473,13 +457,13 @@ RYN_CORE Int ryn_sparse_optimize_bsr_lu_smoother_i4(RYN_SPARSE_ANALYSIS_PARAMETE
 }
 
 RYN_CORE Int ryn_sparse_copy_sparse_matrix_i4(Handle* handle) {
-  record("copy_sparse_matrix", {});
+  record_sparse_call("copy_sparse_matrix", {});
   if (!standin::is_compressed(handle)) return standin::not_supported;
   return typed(handle, [&]<class T>(T) { return standin::copy_matrix<T>(handle); });
 }
 
 RYN_CORE Int ryn_sparse_transposeMatrix_i4(Handle* handle, Int op) {
-  record("transposeMatrix", {op});
+  record_sparse_call("transposeMatrix", {op});
   if (standin::state.transpose_status != 0) return standin::state.transpose_status;
   if (!standin::is_compressed(handle) || handle->primary == nullptr) return standin::not_supported;
   return typed(handle, [&]<class T>(T) { return standin::transpose_matrix<T>(handle, op); });

@@ -8,16 +8,14 @@
 #include "ryn/sparse_products.h"
 #include "sparse/ie/handle/handle.h"
 #include "standin/library.h"
+#include "standin/sparse_core.h"
 #include "standin/sparse_handle.h"
-
-namespace ryn::standin {
-// From sparse_handle.cpp.
-void record_sparse_call(std::string routine, std::vector<std::int64_t> arguments);
-}  // namespace ryn::standin
 
 namespace ryn {
 namespace {
 
+using standin::conjugate;
+using standin::core_array;
 using standin::record_sparse_call;
 
 constexpr Int no_memory = 2;
@@ -25,11 +23,6 @@ constexpr Int invalid = 3;
 constexpr Int missing = 5;
 
 std::int64_t word(const void* address) { return reinterpret_cast<std::intptr_t>(address); }
-
-template <class T>
-T* core_array(std::int64_t count) {
-  return static_cast<T*>(ryn_serv_malloc(sizeof(T) * static_cast<std::size_t>(std::max<std::int64_t>(count, 1)), 64));
-}
 
 /// A stored operand as the drivers receive it.
 template <class T>
@@ -93,13 +86,6 @@ Rows<T> transpose(const Rows<T>& x, bool conjugated) {
     }
   }
   return t;
-}
-
-template <class T>
-void conjugate(std::vector<T>& values) {
-  if constexpr (is_complex<T>) {
-    for (auto& x : values) x = conj(x);
-  }
 }
 
 /// The result arrays of one call: the row pointer of an earlier stage, or a new one from the counts.
