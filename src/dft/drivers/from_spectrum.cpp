@@ -112,9 +112,7 @@ class FromSpectrum {
 
     return for_each_member(count, copy, out, [&](const Tensor<C>& from, const Tensor<R>& to) {
       if (shape_.rank > 1) return is_one_plane() ? planes(lengths_, from, to) : transform(from, from, to);
-      const Int status = real()(from.data);
-      scatter(Matrix(from.data, 0), to.lines(n_), 0, 1);
-      return status;
+      return transform_and_scatter(from.data, to.lines(n_), real());
     });
   }
 

@@ -19,6 +19,15 @@ Int transform_adjacent_batch(Lines<In> in, Lines<Out> out, Index count, LineTran
   return transform_blocks(in, out, count, Matrix(buffer.get(), h), {block_width<R>, Tail::halving}, transform);
 }
 
+/// A member of rank 1 in a dense copy: transformed where it lies, then scattered to its line of `out` whatever the
+/// routine returned.
+template <class T, class Out>
+Int transform_and_scatter(T* line, Lines<Out> out, LineTransform transform) {
+  const Int status = transform(line);
+  scatter(Matrix(line, 0), out, 0, 1);
+  return status;
+}
+
 /// The bytes that the first member of a batch spans, and those from one member to the next.
 struct Footprint {
   template <class T>

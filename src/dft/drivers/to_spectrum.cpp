@@ -110,9 +110,7 @@ class ToSpectrum {
 
     return for_each_member(count, copy, out, [&](const Tensor<R>& from, const Tensor<C>& to) {
       if (shape_.rank > 1) return transform(from, to, width_into(to));
-      const Int status = real()(from.data);
-      scatter(Matrix(from.data, 0), to.lines(h_), 0, 1);
-      return status;
+      return transform_and_scatter(from.data, to.lines(h_), real());
     });
   }
 
