@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
-#include "common/scalar.h"
 #include "frame/import.h"
 #include "ryn/poisson.h"
 
@@ -34,7 +34,11 @@ struct RealArray {
 
   template <class R>
   R*& as() {
-    return this->*by_precision<R>(&RealArray::of_floats, &RealArray::of_doubles);
+    if constexpr (std::is_same_v<R, float>) {
+      return of_floats;
+    } else {
+      return of_doubles;
+    }
   }
 };
 
@@ -57,7 +61,7 @@ struct StageBlock {
   Handle box_handles[2];
   Int reserved[16];
 };
-static_assert(!is_32_bit ||
+static_assert(sizeof(void*) != 4 ||
               (sizeof(StageBlock) == 168 && offsetof(StageBlock, ipar) == 40 && offsetof(StageBlock, q_double) == 56 &&
                offsetof(StageBlock, status) == 84 && offsetof(StageBlock, handle) == 92));
 
