@@ -34,9 +34,8 @@ TYPED_TEST(ClassicServices, PartialVectorsAreAddedInTurn) {
 TYPED_TEST(ClassicServices, ListedVectorsGoThroughLanesOnlyForShortPieces) {
   using T = TypeParam;
   Random random;
-  const auto stages =
-      by_type<T>(std::vector<SumStage>{{32, {8, 16, 4, 2, 1}}}, std::vector<SumStage>{{16, {4, 8, 2, 1}}},
-                 std::vector<SumStage>{{16, {4, 8, 2, 1}}, {4, {2, 1}}}, std::vector<SumStage>{{8, {2, 4, 1}}});
+  const auto stages = by_type<T>(Stages{{32, {8, 16, 4, 2, 1}}}, Stages{{16, {4, 8, 2, 1}}},
+                                 Stages{{16, {4, 8, 2, 1}}, {4, {2, 1}}}, Stages{{8, {2, 4, 1}}});
   const Int step = stages[0].block;
   for (const Int n : {99, 103}) {
     for (const Int count : {0, step - 1, step, 2 * step + 7}) {
@@ -49,7 +48,7 @@ TYPED_TEST(ClassicServices, ListedVectorsGoThroughLanesOnlyForShortPieces) {
         for (Index i = 0; i < n; ++i) {
           std::vector<T> terms;
           for (Index k = 1; k <= count; ++k) terms.push_back(list[k][offset_in(k) + i]);
-          y[i] = staged_sum(terms, count >= step && (n < 100 || i >= 100) ? stages : std::vector<SumStage>{}, y[i]);
+          y[i] = staged_sum(terms, count >= step && (n < 100 || i >= 100) ? stages : Stages{}, y[i]);
         }
         return y;
       };

@@ -291,7 +291,7 @@ template <class T>
 T indexed_sum(const Kernel& kernel, std::vector<T> terms) {
   if (!kernel.lower) std::ranges::reverse(terms);
   const bool conjugated = kernel.op == 's';
-  const SumStage sixteen{16, {2, 1}};
+  const Stage sixteen{16, {2, 1}};
   if (kernel.type == 'c' && kernel.lower && (conjugated || kernel.base == 0)) {
     return staged_sum(terms, {sixteen, {4, {2, 1}}});
   }
@@ -308,7 +308,7 @@ template <class T>
 T scanned_sum(const Kernel& kernel, const std::vector<T>& terms) {
   const bool in_lanes = !kernel.lower && kernel.unit && is_single<T> && !kernel.name.ends_with("ccoo1ntuuf__smout_par");
   if (!in_lanes) return staged_sum(terms, {});
-  return staged_sum(terms, {is_complex<T> ? SumStage{4, {2, 1}} : SumStage{8, {4, 2, 1}}});
+  return staged_sum(terms, {is_complex<T> ? Stage{4, {2, 1}} : Stage{8, {4, 2, 1}}});
 }
 
 template <class T>

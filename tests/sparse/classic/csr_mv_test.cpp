@@ -145,19 +145,19 @@ TYPED_TEST(CsrVector, SolvesUndoTheDenseProduct) {
 
 bool conjugated(const Kernel& kernel) { return kernel.op == (kernel.structure == 'h' ? 't' : 'c') || kernel.op == 's'; }
 
-std::vector<SumStage> stages_of(const Kernel& kernel) {
+Stages stages_of(const Kernel& kernel) {
   const bool general = kernel.structure == 'g';
   const bool zero_based = kernel.base == 0;
-  const SumStage eight{8, {4, 2, 1}};
-  const SumStage four{4, {2, 1}};
-  const SumStage two{2, {1}};
+  const Stage eight{8, {4, 2, 1}};
+  const Stage four{4, {2, 1}};
+  const Stage two{2, {1}};
   switch (kernel.type) {
     case 's':
       if (general) return {eight};
-      return {zero_based ? SumStage{32, {8, 4, 2, 1}} : SumStage{32, {8, 16, 4, 2, 1}}, eight};
-    case 'd': return {general && !zero_based ? two : SumStage{8, {2, 4, 1}}};
+      return {zero_based ? Stage{32, {8, 4, 2, 1}} : Stage{32, {8, 16, 4, 2, 1}}, eight};
+    case 'd': return {general && !zero_based ? two : Stage{8, {2, 4, 1}}};
     case 'c':
-      if (general) return {{zero_based ? 8U : 4U, {2, 1}}};
+      if (general) return {{zero_based ? 8 : 4, {2, 1}}};
       return {{16, {2, 1}}, four};
     default:
       if (general && !zero_based) return {two};
@@ -287,7 +287,7 @@ TYPED_TEST(CsrVector, SubstitutionsKeepTheirOrderOfSummation) {
       RowModel<T>{kernel, by_base[0], i, T{}, x, x}.entries([&](Index j, T value) {
         if (kernel.strictly_inside(i, j)) terms.push_back(value * x[j]);
       });
-      x[i] -= staged_sum(terms, kernel.lower ? std::vector<SumStage>{} : stages_of(kernel));
+      x[i] -= staged_sum(terms, kernel.lower ? Stages{} : stages_of(kernel));
     }
     EXPECT_TRUE(same_values(solve(kernel, by_base[kernel.base], T{}, b), x));
   });

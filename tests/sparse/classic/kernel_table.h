@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "support/staged_sum.h"
 #include "support/testing.h"
 
 namespace ryn::test {
@@ -70,28 +71,6 @@ void for_each_kernel(std::span<const Kernel> table, Check check) {
     SCOPED_TRACE(kernel.name);
     check(kernel);
   }
-}
-
-/// A stage of a fixed order of summation: whole blocks of terms go round the partial sums of a `tree_sum`.
-struct SumStage {
-  std::size_t block;
-  std::vector<std::size_t> tree;
-};
-
-/// The scalar model of such an order. Each stage starts from the sum so far; what is left is added in turn.
-template <class T>
-T staged_sum(const std::vector<T>& terms, const std::vector<SumStage>& stages, T sum = {}) {
-  std::size_t k = 0;
-  for (const auto& [block, tree] : stages) {
-    const std::size_t count = (terms.size() - k) / block * block;
-    if (count == 0) continue;
-    std::vector<T> partial(std::size_t{1} << tree.size());
-    partial[0] = sum;
-    for (std::size_t j = 0; j < count; ++j) partial[j % partial.size()] += terms[k++];
-    sum = tree_sum(partial, tree);
-  }
-  while (k < terms.size()) sum += terms[k++];
-  return sum;
 }
 
 }  // namespace ryn::test

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sparse/ie/matrices.h"
+#include "support/staged_sum.h"
 #include "support/testing.h"
 
 /// The member of a family of kernels for the element type T.
@@ -12,13 +13,6 @@
              ryn_sparse_z_##stem##_i4_avx)
 
 namespace ryn::test {
-
-/// Whole blocks of terms go in turn to partial sums, the first of which starts at the sum so far; `tree` folds them.
-struct Stage {
-  Index block;
-  std::vector<std::size_t> tree;
-};
-using Stages = std::vector<Stage>;
 
 /// The one of its arguments that belongs to T.
 template <class T>
@@ -33,24 +27,6 @@ Index leading_terms(const T* lead, Index n, Index block) {
     if (reinterpret_cast<std::uintptr_t>(lead + k) % 32 == 0) return k;
   }
   return n;
-}
-
-/// The sum of n terms, where add(sum, k) adds term k. Terms that no stage takes are added one by one.
-template <class T, class Add>
-T staged_sum(Index n, Add add, const Stages& stages, T sum, Index leading) {
-  Index k = 0;
-  for (; k < leading; ++k) sum = add(sum, k);
-  for (const auto& [block, tree] : stages) {
-    if (n - k < block) continue;
-    std::vector<T> lanes(std::size_t{1} << tree.size());
-    lanes[0] = sum;
-    for (Index j = 0, count = (n - k) / block * block; j < count; ++j, ++k) {
-      lanes[j % lanes.size()] = add(lanes[j % lanes.size()], k);
-    }
-    sum = tree_sum(lanes, tree);
-  }
-  for (; k < n; ++k) sum = add(sum, k);
-  return sum;
 }
 
 /// The sum of `terms`, with blocks aligned in `lead` if that is given.

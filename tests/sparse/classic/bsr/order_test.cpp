@@ -4,8 +4,6 @@
 namespace ryn::test {
 namespace {
 
-using Stages = std::vector<SumStage>;
-
 const Pattern full = {{0, 1}, {0, 1}};
 const std::vector<Int> orders = {1, 2, 3, 4, 5, 6, 7, 11, 21, 26};
 
@@ -132,7 +130,7 @@ class BlockOrder : public ::testing::Test {
 
   /// The sum of row r over all blocks, in the general kernels of orders 2 to 6.
   T sum_of_blocks(const BlockMatrix<T>& a, Index r) {
-    const auto tree = by_type<T>(SumStage{8, {4, 2, 1}}, SumStage{4, {2, 1}}, SumStage{4, {2, 1}}, SumStage{2, {1}});
+    const auto tree = by_type<T>(Stage{8, {4, 2, 1}}, Stage{4, {2, 1}}, Stage{4, {2, 1}}, Stage{2, {1}});
     const Index count = a.position(1);
     const Index in_lanes = a.base == 0 ? count / tree.block * tree.block : 0;
     T sum{};

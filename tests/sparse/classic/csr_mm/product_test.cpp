@@ -65,17 +65,17 @@ CsrMatrix<T> growing_rows(const Kernel& kernel, Int m, Random& random) {
   return a;
 }
 
-SumStage dot_order(const Kernel& kernel) {
+Stage dot_order(const Kernel& kernel) {
   if (kernel.type == 's') return {8, {4, 2, 1}};
-  return kernel.type == 'c' ? SumStage{4, {2, 1}} : SumStage{2, {1}};
+  return kernel.type == 'c' ? Stage{4, {2, 1}} : Stage{2, {1}};
 }
 
-SumStage skew_order(const Kernel& kernel) {
+Stage skew_order(const Kernel& kernel) {
   if (kernel.type == 's') return {16, {8, 4, 2, 1}};
   if (kernel.type == 'c') return {8, {2, 1}};
   if (kernel.type == 'd' && !kernel.by_rows) return {8, {2, 4, 1}};
-  if (kernel.type == 'd') return kernel.base == 0 ? SumStage{8, {4, 2, 1}} : SumStage{16, {4, 8, 2, 1}};
-  const std::size_t blocks[2][2][2] = {{{4, 8}, {8, 8}}, {{4, 4}, {4, 8}}};
+  if (kernel.type == 'd') return kernel.base == 0 ? Stage{8, {4, 2, 1}} : Stage{16, {4, 8, 2, 1}};
+  const Index blocks[2][2][2] = {{{4, 8}, {8, 8}}, {{4, 4}, {4, 8}}};
   return {blocks[kernel.op == 'c'][kernel.base][!kernel.by_rows], {1}};
 }
 
@@ -110,7 +110,7 @@ struct Model {
     return sum;
   }
 
-  void dot_product(Index i, const SumStage& order) const { y(i) += alpha * staged_sum(terms(i, one<T>), {order}); }
+  void dot_product(Index i, const Stage& order) const { y(i) += alpha * staged_sum(terms(i, one<T>), {order}); }
 
   void whole_row(Index i) const {
     y(i) = staged_sum(terms(i, alpha), {}, y(i));
@@ -145,7 +145,7 @@ struct Model {
     y(i) = staged_sum<T>({rest, all.end()}, {}, y(i)) + staged_sum<T>({all.begin(), rest}, {{8, {4, 2, 1}}});
   }
 
-  void run(T beta, const SumStage& order) const {
+  void run(T beta, const Stage& order) const {
     for (Index i = 0; i < c.rows; ++i) y(i) = beta * y(i);
     for (Index i = 0; i < a.rows() && kernel.structure == 'a'; ++i) {
       y(i) = staged_sum(terms(i, alpha), {skew_order(kernel)}, y(i));
@@ -238,7 +238,7 @@ TYPED_TEST(CsrProduct, LoopOrderShowsOnlyInPairedDoubleColumns) {
       const T beta = clears ? T{} : random.uniform<T>();
       const auto result = multiply(kernel, one<T>, a, b, beta, c, n);
       for (Index j = 0; j < width; ++j) {
-        const SumStage order = kernel.type == 'd' && j < paired ? SumStage{4, {2, 1}} : dot_order(kernel);
+        const Stage order = kernel.type == 'd' && j < paired ? Stage{4, {2, 1}} : dot_order(kernel);
         Model<T>{kernel, one<T>, a, b, c, j}.run(beta, order);
       }
       EXPECT_TRUE(same_values(result, c.stored));
