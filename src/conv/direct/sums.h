@@ -196,7 +196,7 @@ RYN_INLINE std::array<S, Outputs> core(X x, const std::array<Y, Outputs>& y, Ind
       const auto xv = x.template load<Lanes>(i);
       unrolled<Outputs>([&](auto d) { acc[d] += xv * y[d].template load<Lanes>(i); });
     }
-    unrolled<Outputs>([&](auto d) { sums[d] = fold_halves(acc[d]); });
+    fold_each(acc, sums);
   }
   for (; i < n; ++i) {
     const S xi = x[i];
