@@ -82,13 +82,12 @@ SplitValue<R>* as_split(Complex<R>* bin) {
   return reinterpret_cast<SplitValue<R>*>(bin);
 }
 
+/// The twiddle step of all columns at once, row after row, so that the values and the twiddles are read in order.
 template <class R>
-RYN_FLATTEN void twiddle_column(SplitValue<R>* matrix, Index column, const InterleavedPlan<R>& plan,
-                                const DirectionTables<R>& tables) {
+RYN_INLINE void twiddle_matrix(SplitValue<R>* matrix, const InterleavedPlan<R>& plan,
+                               const DirectionTables<R>& tables) {
   const Complex<R>* const twiddles = tables.twiddles.get();
-  const Index step = plan.columns;
-  const Index end = plan.half;
-  for (Index i = tables.first_twiddled_row * step + column; i < end; i += step) {
+  for (Index i = tables.first_twiddled_row * plan.columns; i < plan.half; ++i) {
     matrix[i].store(matrix[i].load() * Planar<R>::broadcast(twiddles[i]));
   }
 }
@@ -140,8 +139,8 @@ void forward_group(const InterleavedPlan<R>& plan, const Dimension& points, cons
     const R* const even = x + 2 * u * in_stride;
     down_column(even, even + in_stride, wrapping_product(points.in_stride, plan.columns), matrix[u].re, matrix[u].im,
                 value_stride<R> * plan.columns, full_width<R>, 1);
-    twiddle_column(matrix, u, plan, tables);
   }
+  twiddle_matrix(matrix, plan, tables);
   const auto along_row = kernels<R>().forward[plan.columns - 1];
   for (Index j = 0; j < plan.rows; ++j) {
     const SplitValue<R>& from = matrix[j * plan.columns];
@@ -194,8 +193,8 @@ void backward_group(const InterleavedPlan<R>& plan, const Dimension& points, con
   const Int row_stride = value_stride<R> * plan.columns;
   for (Index u = 0; u < plan.columns; ++u) {
     down_column(matrix[u].re, matrix[u].im, row_stride, matrix[u].re, matrix[u].im, row_stride, full_width<R>);
-    twiddle_column(matrix, u, plan, tables);
   }
+  twiddle_matrix(matrix, plan, tables);
   const auto along_row = kernels<R>().backward[plan.columns - 1];
   for (Index j = 0; j < plan.rows; ++j) {
     const SplitValue<R>& from = matrix[j * plan.columns];
