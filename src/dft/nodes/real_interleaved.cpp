@@ -87,7 +87,8 @@ template <class R>
 RYN_INLINE void twiddle_matrix(SplitValue<R>* matrix, const InterleavedPlan<R>& plan,
                                const DirectionTables<R>& tables) {
   const Complex<R>* const twiddles = tables.twiddles.get();
-  for (Index i = tables.first_twiddled_row * plan.columns; i < plan.half; ++i) {
+  const Index end = plan.half;
+  for (Index i = tables.first_twiddled_row * plan.columns; i < end; ++i) {
     matrix[i].store(matrix[i].load() * Planar<R>::broadcast(twiddles[i]));
   }
 }
