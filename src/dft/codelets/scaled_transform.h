@@ -3,6 +3,7 @@
 
 #include "dft/codelets/codelets.h"
 #include "dft/codelets/lengths.h"
+#include "dft/networks/paired.h"
 #include "dft/networks/program.h"
 #include "dft/networks/rows.h"
 
@@ -15,12 +16,68 @@ struct ScaledPoints : InterleavedRows<double, 1> {
   RYN_INLINE void store(int row, Value x) const { InterleavedRows::store(row, scale * x); }
 };
 
+/// The same rows, taken one or two at a time.
+class ScaledPairs {
+ public:
+  using One = Vec<ComplexD, 1>;
+  using Two = Vec<ComplexD, 2>;
+
+  RYN_INLINE ScaledPairs(Direction direction, const ComplexD* src, ComplexD* dst, double scale)
+      : signs_(Two::load_broadcast(turn_signs + static_cast<int>(direction))), src_(src), dst_(dst), scale_(scale) {}
+
+  RYN_INLINE One load(int row) const { return One::load(src_ + row); }
+
+  template <int Low, int High>
+  RYN_INLINE Two load() const {
+    if constexpr (High == Low + 1) {
+      return Two::load(src_ + Low);
+    } else {
+      return join(load(Low), load(High));
+    }
+  }
+
+  RYN_INLINE void store(int row, One x) const { (scale_ * x).store(dst_ + row); }
+
+  template <int Low, int High>
+  RYN_INLINE void store(Two x) const {
+    x = scale_ * x;
+    if constexpr (High == Low + 1) {
+      x.store(dst_ + Low);
+    } else {
+      x.low().store(dst_ + Low);
+      x.high().store(dst_ + High);
+    }
+  }
+
+  template <class Value>
+  RYN_INLINE static Value times(double constant, Value x) {
+    return constant * x;
+  }
+
+  RYN_INLINE One turn(One x) const { return flip_signs(swap_parts(x), signs_.low()); }
+  RYN_INLINE Two turn(Two x) const { return flip_signs(swap_parts(x), signs_); }
+
+ private:
+  static constexpr ComplexD turn_signs[] = {{0.0, -0.0}, {-0.0, 0.0}};
+
+  Two signs_;
+  const ComplexD* src_;
+  ComplexD* dst_;
+  double scale_;
+};
+
 using ScaledTransform = decltype(scaled_transform<shortest_codelet>);
 
 template <int Length>
 Int scaled_transform(const ComplexD* src, ComplexD* dst, const double* scale, Direction direction) {
-  run<program<codelet_network, Length, codelet_constants>>(
-      ScaledPoints{{direction, as_reals(src), 2, as_reals(dst), 2}, *scale});
+  constexpr const Program& steps = program<codelet_network, Length, codelet_constants>;
+#ifndef RYN_SANITIZED
+  if constexpr (pairing_pays(paired_program<steps>)) {
+    run_paired<steps>(ScaledPairs(direction, src, dst, *scale));
+    return 0;
+  }
+#endif
+  run<steps>(ScaledPoints{{direction, as_reals(src), 2, as_reals(dst), 2}, *scale});
   return 0;
 }
 
