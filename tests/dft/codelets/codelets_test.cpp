@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "dft/codelets/scaled_transform.h"
 #include "support/column_kernels.h"
 
 namespace ryn::test {
@@ -44,6 +45,27 @@ TEST(Codelets, EveryLengthTransformsAndScalesLast) {
     EXPECT_TRUE(same_bits(transform(x, Direction::forward, 0.3), scaled));
     EXPECT_TRUE(same_bits(transform(x, Direction::backward, 0.3), mirrored));
   }
+}
+
+/// The codelet of length N against its steps performed one at a time, which is what the straight-line code with its
+/// steps paired in wide vectors must reproduce bit for bit.
+template <int N>
+void expect_steps_in_order(Random& random) {
+  SCOPED_TRACE(describe("length", N));
+  const Points x = random.uniform<ComplexD>(N);
+  for (const Direction direction : {Direction::forward, Direction::backward}) {
+    const double scale = 0.7;
+    Points expected(N);
+    dft::detail::interpret(dft::program<dft::codelet_network, N, dft::codelet_constants>,
+                           dft::ScaledPoints{{direction, as_reals(x.data()), 2, as_reals(expected.data()), 2}, scale});
+    EXPECT_TRUE(same_bits(transform(x, direction, scale), expected));
+  }
+}
+
+TEST(Codelets, GiveTheBitsOfTheirStepsInOrder) {
+  Random random;
+  [&]<int... K>(std::integer_sequence<int, K...>) { (expect_steps_in_order<K + 2>(random), ...); }
+  (std::make_integer_sequence<int, 63>{});
 }
 
 TEST(Codelets, InputAndOutputMayOverlap) {
