@@ -5,12 +5,8 @@ namespace ryn::dft {
 
 template ScaledTransform scaled_transform<2>;
 template ScaledTransform scaled_transform<3>;
-template ScaledTransform scaled_transform<5>;
 template ScaledTransform scaled_transform<7>;
 template ScaledTransform scaled_transform<11>;
-template ScaledTransform scaled_transform<13>;
-template ScaledTransform scaled_transform<17>;
-template ScaledTransform scaled_transform<19>;
 template ScaledTransform scaled_transform<23>;
 template ScaledTransform scaled_transform<29>;
 template ScaledTransform scaled_transform<31>;

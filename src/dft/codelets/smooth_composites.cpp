@@ -4,21 +4,13 @@
 namespace ryn::dft {
 
 template ScaledTransform scaled_transform<4>;
-template ScaledTransform scaled_transform<6>;
 template ScaledTransform scaled_transform<8>;
-template ScaledTransform scaled_transform<9>;
-template ScaledTransform scaled_transform<10>;
-template ScaledTransform scaled_transform<12>;
 template ScaledTransform scaled_transform<14>;
-template ScaledTransform scaled_transform<15>;
 template ScaledTransform scaled_transform<16>;
-template ScaledTransform scaled_transform<18>;
 template ScaledTransform scaled_transform<20>;
 template ScaledTransform scaled_transform<21>;
-template ScaledTransform scaled_transform<22>;
 template ScaledTransform scaled_transform<24>;
 template ScaledTransform scaled_transform<25>;
-template ScaledTransform scaled_transform<27>;
 template ScaledTransform scaled_transform<28>;
 template ScaledTransform scaled_transform<30>;
 template ScaledTransform scaled_transform<32>;
