@@ -9,7 +9,7 @@ namespace ryn::dft {
 /// One or two steps of a program, performed together.
 struct PairedNode {
   bool paired;
-  /// The high lane adds its operands the other way round.
+  /// The high lane adds its operands the other way round, which gives the same sum.
   bool swapped;
   /// The steps of the low lane and of the high lane.
   int step[2];
@@ -34,9 +34,11 @@ constexpr bool is_sum_step(Operation operation) {
   return operation == Operation::add || operation == Operation::subtract;
 }
 
-/// Pairs the load of each row r with that of row r + shift, and then every two steps that take the same operation with
-/// the same constant on two paired values, the same way round, so that no lane ever has to be moved. Of all the shifts,
-/// the one that pairs the most arithmetic is kept.
+/// Pairs steps in one of two ways, for some shift of the rows. From the loads up: the load of row r with that of row
+/// r + shift, and then every two steps that take the same operation with the same constant on two paired values, so
+/// that no lane has to be moved. From the stores down: the outputs of rows r and r + shift, and then the operands of
+/// every two like steps. Of all the ways tried, the one that saves the most steps net of the moves between lanes is
+/// kept.
 class Pairing {
  public:
   explicit constexpr Pairing(const Program& program) : p_(program) {
@@ -53,18 +55,33 @@ class Pairing {
   }
 
   constexpr PairedProgram pair() {
+    rows_ = rows();
+    for (int k = 0; k < p_.size; ++k) {
+      const Step& step = p_.steps[k];
+      level_[k] = step.operation == Operation::load ? 0 : 1 + level_[step.a];
+      if (is_sum_step(step.operation) && level_[step.b] >= level_[k]) level_[k] = 1 + level_[step.b];
+      if (step.operation == Operation::store) store_row_[step.row] = k;
+    }
     int best_shift = 0;
     int best = 0;
-    rows_ = rows();
-    for (int shift = 1; shift < rows_; ++shift) {
-      // Splits repeat their stages on groups that lie a divisor of the length apart.
-      if (rows_ % shift != 0 && rows_ % (rows_ - shift) != 0) continue;
-      if (const int count = pair_with(shift); count > best) {
-        best = count;
+    for (int shift = 1 - rows_; shift < rows_; ++shift) {
+      // Splits repeat their stages on groups that lie a divisor of the length apart, and a prime-factor map puts alike
+      // outputs anywhere. Trying every shift takes too long for the longest programs.
+      const int magnitude = shift < 0 ? -shift : shift;
+      if (shift == 0) continue;
+      const bool divides = rows_ % magnitude == 0 || rows_ % (rows_ - magnitude) == 0;
+      if (!divides && (shift > 0 || p_.size > 1000)) continue;
+      if (shift < 0 ? !pair_down(magnitude) : !pair_with(shift)) continue;
+      if (const int saving = saved() - moves(); saving > best) {
+        best = saving;
         best_shift = shift;
       }
     }
-    pair_with(best_shift);
+    if (best_shift < 0) {
+      pair_down(-best_shift);
+    } else {
+      pair_with(best_shift);
+    }
     return order();
   }
 
@@ -96,7 +113,7 @@ class Pairing {
     return -1;
   }
 
-  /// Pairs the steps for one shift of the rows, 0 for none, and returns the number of arithmetic steps paired.
+  /// Pairs the steps from the loads up for one shift of the rows, 0 for none.
   constexpr int pair_with(int shift) {
     using enum Operation;
     for (int k = 0; k < p_.size; ++k) {
@@ -132,6 +149,84 @@ class Pairing {
     return count;
   }
 
+  /// Pairs from the stores down: the outputs of rows r and r + shift, and then the operands of every two like steps at
+  /// the same depth, as far down as they stay alike. Where they differ, their values are moved into one vector.
+  constexpr bool pair_down(int shift) {
+    for (int k = 0; k < p_.size; ++k) {
+      partner_[k] = -1;
+      swapped_[k] = false;
+    }
+    for (int row = 0; row < rows_; ++row) {
+      const int k = store_row_[row];
+      const int m = store_row_[(row + shift) % rows_];
+      if (k == m || partner_[k] >= 0 || partner_[m] >= 0 || !pair_alike(p_.steps[k].a, p_.steps[m].a)) continue;
+      join(k, m);
+    }
+    return true;
+  }
+
+  /// Whether x and y could be paired, which they then are.
+  constexpr bool pair_alike(int x, int y) {
+    if (x == y || partner_[x] >= 0 || partner_[y] >= 0 || level_[x] != level_[y]) return false;
+    const Step& s = p_.steps[x];
+    const Step& t = p_.steps[y];
+    if (s.operation != t.operation || s.constant != t.constant) return false;
+    join(x, y);
+    if (s.operation == Operation::load) return true;
+    pair_alike(s.a, t.a);
+    if (is_sum_step(s.operation)) pair_alike(s.b, t.b);
+    return true;
+  }
+
+  /// The arithmetic steps in a high lane.
+  constexpr int saved() const {
+    int count = 0;
+    for (int k = 0; k < p_.size; ++k) {
+      const Operation operation = p_.steps[k].operation;
+      count += partner_[k] >= 0 && lane_[k] == 1 && operation != Operation::load && operation != Operation::store;
+    }
+    return count;
+  }
+
+  /// The moves into and out of the high lanes of vectors that the pairs cost.
+  constexpr int moves() const {
+    using enum Operation;
+    bool extracted[Tape::capacity]{};
+    int count = 0;
+    const auto extract = [&](int value) {
+      if (partner_[value] >= 0 && lane_[value] == 1 && !extracted[value]) {
+        extracted[value] = true;
+        ++count;
+      }
+    };
+    for (int k = 0; k < p_.size; ++k) {
+      const Step& s = p_.steps[k];
+      if (s.operation == load) {
+        count += partner_[k] >= 0 && lane_[k] == 0 && p_.steps[partner_[k]].row != s.row + 1;
+        continue;
+      }
+      const bool sum = is_sum_step(s.operation);
+      if (partner_[k] < 0) {
+        extract(s.a);
+        if (sum) extract(s.b);
+        continue;
+      }
+      if (lane_[k] == 1) continue;
+      const Step& t = p_.steps[partner_[k]];
+      if (s.operation == store && t.row != s.row + 1) ++count;
+      const bool swapped = swapped_[k];
+      for (int slot = 0; slot < (sum ? 2 : 1); ++slot) {
+        const int x = slot == 0 ? s.a : s.b;
+        const int y = (slot == 0) != swapped ? t.a : t.b;
+        if (partner_[x] == y && lane_[x] == 0) continue;
+        ++count;
+        extract(x);
+        extract(y);
+      }
+    }
+    return count;
+  }
+
   constexpr void join(int low, int high) {
     partner_[low] = high;
     partner_[high] = low;
@@ -159,31 +254,13 @@ class Pairing {
       q.node_of[k] = position_[q.node_of[k]] - 1;
       q.lane_of[k] = partner_[k] < 0 ? 0 : lane_[k];
     }
-    count_moves(q);
-    return q;
-  }
-
-  constexpr void count_moves(PairedProgram& q) const {
-    using enum Operation;
-    bool extracted[Tape::capacity]{};
     for (int k = 0; k < p_.size; ++k) {
-      const Step& s = p_.steps[k];
-      const bool arithmetic = s.operation != load && s.operation != store;
-      q.arithmetic += arithmetic;
-      if (partner_[k] >= 0) {
-        const int other = p_.steps[partner_[k]].row;
-        if (lane_[k] == 0 && !arithmetic && other != s.row + 1) ++q.moves;
-        q.paired += arithmetic && lane_[k] == 1;
-        continue;
-      }
-      if (s.operation == load) continue;
-      for (const int operand : {s.a, is_sum_step(s.operation) ? s.b : s.a}) {
-        if (partner_[operand] >= 0 && lane_[operand] == 1 && !extracted[operand]) {
-          extracted[operand] = true;
-          ++q.moves;
-        }
-      }
+      const Operation operation = p_.steps[k].operation;
+      q.arithmetic += operation != Operation::load && operation != Operation::store;
     }
+    q.paired = saved();
+    q.moves = moves();
+    return q;
   }
 
   constexpr void place(int node, PairedProgram& q) {
@@ -202,6 +279,8 @@ class Pairing {
   const Program& p_;
   int load_of_[longest_network]{};
   int rows_ = 0;
+  int store_row_[longest_network]{};
+  int level_[Tape::capacity]{};
   // The users of a step, as a chain through `later_user_`; numbers here are one more than those of the steps.
   int first_user_[Tape::capacity]{};
   int later_user_[Tape::capacity]{};
