@@ -1,5 +1,6 @@
 // What the stages of the Poisson solver store, refuse and hand to the core.
 #include <cmath>
+#include <numeric>
 
 #include "pde/poisson.h"
 
@@ -226,6 +227,25 @@ TEST(PoissonSolve, RemembersASkippedPass) {
   EXPECT_EQ(problem.solve(), -100);
   EXPECT_EQ(first_entry(), 127);
   EXPECT_EQ(problem.solve(), -10000);
+}
+
+TEST(PoissonSolve, NeverNormalisesAfterAFailureOrASkippedPass) {
+  // Both problems are singular, and the passes after the first leave the status clear.
+  for (Shape shape : {Shape::plane, Shape::periodic_sphere}) {
+    const bool plane = shape == Shape::plane;
+    Problem problem(shape, plane ? "NNNN" : "", {4, 4, 0});
+    problem.init();
+    problem.commit();
+    if (!plane) problem.ipar[5] = 2;  // No latitude kernel.
+    std::iota(problem.f.begin(), problem.f.end(), 1.0F);
+    const auto before = problem.f.values();
+    std::string log;
+    log_passes(log, plane ? -5 : 0);
+    EXPECT_EQ(problem.solve(), -100);
+    // The report of the failed pass, or of the missing kernel, and none of a normalisation.
+    EXPECT_EQ(shown(), plane ? " 10 11 145 146:1 " : " 10 11 127:2 128 ");
+    EXPECT_EQ(problem.f.values(), before);
+  }
 }
 
 TEST(PoissonSolve, TheNonuniformBoxIsSingularOnlyWithoutQ) {
