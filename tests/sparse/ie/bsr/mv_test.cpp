@@ -128,6 +128,7 @@ TYPED_TEST(BsrProduct, OtherTypesAndEmptyRangesLeaveY) {
 TYPED_TEST(BsrProduct, WholeMatrixEntryPicksTheLayout) {
   using T = TypeParam;
   Random random;
+  standin::refuse_all_allocations();
   for (const Int flag : {0, 2}) {
     const BlockMatrix<T> a(pattern, 9, flag != 0, 1);
     const T alpha = random.uniform<T>(), beta = random.uniform<T>();
@@ -139,6 +140,7 @@ TYPED_TEST(BsrProduct, WholeMatrixEntryPicksTheLayout) {
               0);
     EXPECT_TRUE(same_bits(y, expected));
   }
+  EXPECT_EQ(standin::stop_refusing(), 0);
 }
 
 /// y + w plus the negated products p of row r.
