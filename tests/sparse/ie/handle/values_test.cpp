@@ -167,6 +167,35 @@ TYPED_TEST(Values, SetValueOfADiagonalEntryKeepsTheCopiesInStep) {
   EXPECT_EQ(dense_of<T>(m.handle), square);
 }
 
+/// The dense copy covers the leading rows only: a diagonal entry beyond its order leaves it alone.
+TYPED_TEST(Values, SetValueWritesTheDenseCopyOnlyWithinItsOrder) {
+  using T = TypeParam;
+  Random random;
+  Grid<T> square = random_dense<T>(random, 10, 10);
+  square(2, 2) = one<T>;
+  square(9, 9) = one<T>;
+  const Matrix<T> m(square, csr, 0);
+  ASSERT_EQ(ryn_sparse_set_symgs_hint_i4_avx(m.handle, 10, 21, 40, 50, 5), 0);
+  ASSERT_EQ(ryn_sparse_optimize_i4_avx(m.handle), 0);
+  auto& dense = *m.store()->optimisation->dense;
+  ASSERT_EQ(dense.dense_values, nullptr);
+  // A copy of order 8 in a buffer with room for the element that row 9 would address.
+  std::vector<T> copy(100, T{});
+  dense.dense_order = 8;
+  dense.dense_values = copy.data();
+  const T value = by_type<T>(3.0f, 3.0, ComplexF{1, 2}, ComplexD{1, 2});
+
+  EXPECT_EQ(set_value(m.handle, 9, 9, value), 0);
+  EXPECT_EQ(static_cast<const T*>(m.store()->auxiliary->diagonal)[9], value);
+  EXPECT_EQ(copy, std::vector<T>(100, T{}));
+  EXPECT_EQ(set_value(m.handle, 2, 2, value), 0);
+  EXPECT_EQ(copy[2 * 8 + 2], value);
+  square(9, 9) = value;
+  square(2, 2) = value;
+  EXPECT_EQ(dense_of<T>(m.handle), square);
+  dense.dense_values = nullptr;
+}
+
 TYPED_TEST(Values, TheConjugatedCopyFollowsTheValues) {
   using T = TypeParam;
   if constexpr (is_complex<T>) {
