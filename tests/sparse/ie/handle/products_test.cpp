@@ -372,6 +372,10 @@ TEST(Products, SyprChecksBsDescriptor) {
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(9, a.handle, b.handle, 21, 41, 50, &d.handle, 90), 3);
   const Matrix<float> single(random_dense<float>(random, 4, 4), csr, 0);
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, single.handle, 21, 41, 50, &d.handle, 90), 3);
+  // Even for the structure alone, which would bring B into the three-array form in A's data type.
+  const Matrix<float> four_arrays(random_dense<float>(random, 4, 4), csr, 0, false);
+  EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, four_arrays.handle, 21, 41, 50, &d.handle, 93), 3);
+  EXPECT_EQ(four_arrays.store()->three_arrays, 0);
   a.handle->data_type = 8;
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, b.handle, 21, 41, 50, &d.handle, 90), 5);
   EXPECT_EQ(ryn_sparse_sypr_i4_avx(10, a.handle, nullptr, 24, 0, 51, &d.handle, 90), 5);
