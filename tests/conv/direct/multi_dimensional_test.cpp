@@ -462,19 +462,23 @@ TYPED_TEST(MultiDimensional, CopiesOnlyWhatTheRulesAsk) {
 TYPED_TEST(MultiDimensional, ReportsABufferThatCannotBeHad) {
   using T = typename TypeParam::Element;
   using S = typename TypeParam::Sum;
-  // 2^32 elements repeated by zero strides: the 32-bit count of the real lines wraps to 0 and x stays first, whose
-  // reversed copy cannot be had; the single complex lines count exactly and reverse the one element of y.
-  const Shape xshape{65536, 65536}, zero{0, 0}, ones{1, 1}, start{0, 0};
-  const T x = one<T> + one<T>, y = one<T> + one<T> + one<T>;
-  const Guarded<T> z(1);
-  const Int status = conv_direct_nd_convolve<T, S>(2, &x, xshape.data(), zero.data(), &y, ones.data(), ones.data(),
-                                                   z.data(), ones.data(), ones.data(), start.data(), ones.data());
-  if constexpr (std::is_same_v<T, ComplexF>) {
-    EXPECT_EQ(status, conv_status_ok);
-    EXPECT_EQ(z[0], (T{6, 0}));
-  } else {
-    EXPECT_EQ(status, conv_status_no_work_memory);
-    EXPECT_TRUE(same_bits_of(z[0], poison<T>()));
+  // Shapes of 2^32 elements and more, repeated by zero strides. The 32-bit count of the real lines keeps x first, whose
+  // reversed copy cannot be had: the count of the first wraps to 0, that of the second to 65536, as many as y has. The
+  // single complex lines count exactly and reverse y.
+  const Shape zero{0, 0}, ones{1, 1}, start{0, 0};
+  for (const auto& [xshape, yshape] : {std::pair{Shape{65536, 65536}, ones}, {Shape{65536, 65537}, Shape{65536, 1}}}) {
+    SCOPED_TRACE(describe("x", xshape[1], "y", yshape[0]));
+    const T x = one<T> + one<T>, y = one<T> + one<T> + one<T>;
+    const Guarded<T> z(1);
+    const Int status = conv_direct_nd_convolve<T, S>(2, &x, xshape.data(), zero.data(), &y, yshape.data(), zero.data(),
+                                                     z.data(), ones.data(), ones.data(), start.data(), ones.data());
+    if constexpr (std::is_same_v<T, ComplexF>) {
+      EXPECT_EQ(status, conv_status_ok);
+      EXPECT_EQ(z[0], (T{6, 0}));
+    } else {
+      EXPECT_EQ(status, conv_status_no_work_memory);
+      EXPECT_TRUE(same_bits_of(z[0], poison<T>()));
+    }
   }
 }
 
