@@ -13,19 +13,23 @@ namespace {
 using enum Direction;
 using enum Placement;
 
+constexpr std::size_t stack_work_bytes = 16384;
+
+/// The stack area has a frame of its own, which a call that needs no buffer never enters.
+template <class Compute>
+[[gnu::noinline]] Int with_stack_area(Compute& compute) {
+  alignas(page_alignment) std::byte area[stack_work_bytes];
+  return compute(static_cast<void*>(area));
+}
+
 /// Runs compute(work) with a buffer that serves every record: none, one on the stack, or one from the heap.
 template <class Compute>
 Int with_work_buffer(const Descriptor& d, Compute compute) {
-  constexpr std::size_t stack_bytes = 16384;
-  std::byte stack[stack_bytes + page_alignment];
-  WorkBlock<std::byte> block;
-  void* work = d.max_work_bytes > 0 ? align_up(stack, page_alignment) : nullptr;
-  if (d.max_work_bytes >= stack_bytes) {
-    block = work_block<std::byte>(d.max_work_bytes);
-    if (!block) return status_no_memory;
-    work = block.get();
-  }
-  return compute(work);
+  if (d.max_work_bytes == 0) return compute(nullptr);
+  if (d.max_work_bytes < stack_work_bytes) return with_stack_area(compute);
+  const WorkBlock<std::byte> block = work_block<std::byte>(d.max_work_bytes);
+  if (!block) return status_no_memory;
+  return compute(static_cast<void*>(block.get()));
 }
 
 /// A serial driver, and the core's threaded routine for the same data.
