@@ -1,4 +1,5 @@
 // The legacy path from commit to result, in every kind of layout, against the definition of the transform.
+#include <limits>
 #include <numeric>
 
 #include "support/legacy.h"
@@ -174,22 +175,29 @@ void configure(Descriptor& d, Data data, const Case& c, const Layout& in, const 
   if (data >= Data::pack) d.packed_format = data == Data::pack ? PackedFormat::pack : PackedFormat::perm;
 }
 
+/// What lies where a transform has nothing to write: a NaN unlike the one that fills fresh blocks of the core, so that
+/// a copy of unset scratch shows.
+template <class R>
+R untouched() {
+  return std::numeric_limits<R>::quiet_NaN();
+}
+
 /// Checks the cells of `out`, and that nothing else has changed but, in place, the cells of `in`.
 template <class R>
 ::testing::AssertionResult holds(std::vector<R> array, const Side& in, const Side& out, const Case& c, double factor,
                                  double tolerance) {
   for (Int t = 0; t < c.count; ++t) {
     for (const auto& [place, value] : out.cells) {
-      const R found = std::exchange(array[place + t * out.step()], poison<R>());
+      const R found = std::exchange(array[place + t * out.step()], untouched<R>());
       if (std::abs(found / (t + 1) - factor * value) <= tolerance) continue;
       return ::testing::AssertionFailure()
              << describe("member", t, "at", place, "is", found, "not", factor * value * (t + 1));
     }
   }
   for (Int t = 0; t < c.count && c.in_place; ++t) {
-    for (const Cell& cell : in.cells) array[cell.place + t * in.step()] = poison<R>();
+    for (const Cell& cell : in.cells) array[cell.place + t * in.step()] = untouched<R>();
   }
-  return same_bits(array, std::vector(array.size(), poison<R>())) << " where nothing belongs";
+  return same_bits(array, std::vector(array.size(), untouched<R>())) << " where nothing belongs";
 }
 
 /// With `refusing`, every allocation of the commit and of the computation is refused in turn.
@@ -199,7 +207,7 @@ void check(const Problem& problem, const Case& c, bool refusing) {
   const Side& in = c.forward ? signal : spectrum;
   const Side& out = c.forward ? spectrum : signal;
   const bool complex = problem.data <= Data::split;
-  std::vector<R> before(2 * std::max(in.layout.size, out.layout.size), poison<R>());
+  std::vector<R> before(2 * std::max(in.layout.size, out.layout.size), untouched<R>());
   for (Int t = 0; t < c.count; ++t) {
     for (const auto& [place, value] : in.cells) before[place + t * in.step()] = static_cast<R>(value * (t + 1));
   }
@@ -212,7 +220,7 @@ void check(const Problem& problem, const Case& c, bool refusing) {
     if (status == status_bad_value && c.in_place && c.signal_style != c.spectrum_style) return;
 
     const Guarded<R> input(before);
-    const Guarded<R> output(c.in_place ? 0 : std::ssize(before));
+    const Guarded<R> output(std::vector(c.in_place ? 0 : before.size(), untouched<R>()));
     const auto compute = c.forward ? d->compute_forward : d->compute_backward;
     if (status == status_ok && problem.data == Data::split) {
       status = compute(d.get(), input.data(), input.data() + in.imaginary, output.data(),
