@@ -142,7 +142,9 @@ struct Case {
 /// The signal and the spectrum. In place, equal styles mean that each real line lies inside its spectrum.
 std::pair<Side, Side> sides_of(const Problem& problem, const Case& c) {
   Lengths room = problem.lengths;
+  // A line in CCS order holds 2 * (n / 2 + 1) reals, one fewer than n + 2 when n is odd.
   if (problem.data == Data::ccs) std::ranges::for_each(room, [](Int& n) { n += 2; });
+  if (problem.data == Data::ccs) room[0] = 2 * (problem.lengths[0] / 2 + 1);
   Side signal{layout_of(c.signal_style, room, c.count), 1, 0};
   if (problem.data == Data::spectrum) room[0] = room[0] / 2 + 1;
   Side spectrum{layout_of(c.spectrum_style, room, c.count), 1, 0};
