@@ -21,7 +21,7 @@ struct Scaling {
 
   /// Updates the elements [first, end) of y from those of `sums`.
   RYN_FLATTEN void update_range(Index first, Index end, const T* sums, T* y) const {
-    sweep<T, 2>(first, end, [*this, sums, y](Index i, auto width) { update(y + i, load(sums + i, width)); });
+    sweep<T, 2>(first, end, [*this, sums, y](Index i, auto width) { this->update(y + i, load(sums + i, width)); });
   }
 };
 

@@ -63,7 +63,7 @@ class SelectedRow {
   /// A term for every stored entry, so that the selected ones keep their places in an order of summation.
   RYN_INLINE auto products_with(const T* x) const {
     return [*this, x](Index k, auto width) RYN_INLINE_LAMBDA {
-      const auto [values, elements] = factors(x, k, width);
+      const auto [values, elements] = this->factors(x, k, width);
       return values * elements;
     };
   }

@@ -38,12 +38,12 @@ class ColumnBlocks {
 
   /// The block as entries for `count_entries`: visit(column within the block, row, position), by rising row.
   auto peek(Range block) const {
-    return [=, this](auto visit) { walk<false>(block, visit); };
+    return [=, this](auto visit) { this->walk<false>(block, visit); };
   }
 
   /// The same, after which the next block is due.
   auto take(Range block) const {
-    return [=, this](auto visit) { walk<true>(block, visit); };
+    return [=, this](auto visit) { this->walk<true>(block, visit); };
   }
 
  private:
