@@ -258,7 +258,9 @@ Int syrk(Int request, Int op, Int rows, Int columns, Operand<T> a, Operand<T> t,
   const bool bsr = size != 0;
   record_sparse_call(bsr ? "bsr_syrk" : "csr_syrk",
                      {request, op, rows, columns, a.base, t.base, c_base, layout, size, word(a.val), word(t.val)});
-  const auto [x, y] = symmetric_factors(op, rows, columns, a, t, size);
+  const std::pair<Rows<T>, Rows<T>> factors = symmetric_factors(op, rows, columns, a, t, size);
+  const Rows<T>& x = factors.first;
+  const Rows<T>& y = factors.second;
   const Int n = x.rows;
   const Int area = bsr ? size * size : 1;
   std::vector<Int> marker(std::max(n, x.columns) + 1, -1), cursor(x.columns + 1);
@@ -344,7 +346,9 @@ Int sypr(Int request, Int op, Int rows, Int columns, Operand<T> a, Operand<T> t,
   record_sparse_call(bsr ? "bsr_sypr" : "csr_sypr", {request, op, rows, columns, a.base, t.base, b_type, b_fill, b_diag,
                                                      b_base, a_layout, b_layout, size, word(b)});
   if (a.val == nullptr || t.val == nullptr || b->store()->values == nullptr) return missing;
-  const auto [x, z] = symmetric_factors(op, rows, columns, a, t, size);
+  const std::pair<Rows<T>, Rows<T>> factors = symmetric_factors(op, rows, columns, a, t, size);
+  const Rows<T>& x = factors.first;
+  const Rows<T>& z = factors.second;
   const Rows<T> full = full_matrix<T>(b, b_type, b_fill);
   const Int n = x.rows;
   const Int inner = x.columns;

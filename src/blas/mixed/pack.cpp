@@ -11,7 +11,9 @@ namespace {
 template <class Bits>
 void narrow_pack(char identifier, char trans, const Int* m, const Int* n, Int k, Matrix<const Bits> from,
                  Matrix<Bits> to) {
-  const auto [rows, columns] = is_letter(identifier, 'A') ? std::pair(*m, k) : std::pair(k, *n);
+  const bool of_a = is_letter(identifier, 'A');
+  const Int rows = of_a ? *m : k;
+  const Int columns = of_a ? k : *n;
   if (is_letter(trans, 'N')) {
     for (Index j = 0; j < columns; ++j) std::copy_n(from.column(j), rows, to.column(j));
     return;
