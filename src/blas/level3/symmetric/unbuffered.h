@@ -16,6 +16,9 @@ struct Multiple {
   const T* column;
 };
 
+template <class T>
+Multiple(T, const T*) -> Multiple<T>;
+
 /// Adds multiples of columns to some rows of y, one after the other but in a single pass.
 template <class T, class... Multiples>
 RYN_FLATTEN void add_multiples(Run rows, T* y, Multiples... terms) {
