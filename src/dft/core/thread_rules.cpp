@@ -28,7 +28,7 @@ Int dft_rule_size(const Descriptor& d) {
   if (d.howmany > 1) return 0;
   const Int passes = std::max(d.norm_rank, d.cleanup_armed != nullptr ? 2 : 1);
   const double size = bytes;
-  return passes * static_cast<Int>(std::sqrt(size * std::log(size) / (560 * 560)) + 0.5);
+  return passes * static_cast<Int>(std::lround(std::sqrt(size * std::log(size) / (560 * 560))));
 }
 
 /// Whether the core has no way to divide the transform.
