@@ -104,17 +104,16 @@ void lascl(const char* type, const R* cfrom, const R* cto, const Int* m, const I
   for (bool done = false; !done;) {
     R factor;
     const R from_smaller = from * smallest;
-    if (from_smaller == from) {
-      factor = to / from;
-      done = true;
-    } else if (to / largest == to) {
+    // A zero or infinite divisor takes the quotient at once, like the last step.
+    const bool steps = from_smaller != from;
+    if (steps && to / largest == to) {
       factor = to;
       from = 1;
       done = true;
-    } else if (std::abs(from_smaller) > std::abs(to) && to != 0) {
+    } else if (steps && std::abs(from_smaller) > std::abs(to) && to != 0) {
       factor = smallest;
       from = from_smaller;
-    } else if (std::abs(to / largest) > std::abs(from)) {
+    } else if (steps && std::abs(to / largest) > std::abs(from)) {
       factor = largest;
       to /= largest;
     } else {

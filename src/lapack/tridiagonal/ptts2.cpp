@@ -48,10 +48,8 @@ struct Factors {
       return x / d[i];
     } else if constexpr (S == Scaling::reciprocal || !is_complex<T>) {
       return x * reciprocals[i];
-    } else if (is_single<T> && i == n - 1) {
-      return x * reciprocals[i];
     } else {
-      return times_real_pair(x, reciprocals[i]);
+      return is_single<T> && i == n - 1 ? x * reciprocals[i] : times_real_pair(x, reciprocals[i]);
     }
   }
 

@@ -67,10 +67,20 @@ struct TriangularProduct {
           0, std::min(n, k), [&](Index j) { upper_pair(j, x); }, single);
       in_pairs(
           k, n, [&](Index j) { upper_pair(j, x); }, single);
-    } else if constexpr (complex && !double_complex) {
+    } else {
+      add_lower_columns(x);
+    }
+  }
+
+  /// x := A * x for a lower band, by pairs of columns from the last.
+  void add_lower_columns(T* x) const {
+    if constexpr (complex && !double_complex) {
       // Single complex reaches here only by its own column loop for the lower product of A.
       add_columns_in_order(x);
     } else {
+      const Index n = band.n;
+      const Index k = band.k;
+      const auto single = [&](Index j) { add_single_column(j, x); };
       for (Index j = n - 1; j >= std::max<Index>(0, n - k); --j) single(j);
       in_pairs_down(
           0, n - k, [&](Index j) { lower_pair(j, x); }, single);
