@@ -148,7 +148,7 @@ class CartesianCommit : Problem<R> {
     if (h == 0) return fail(code::tridiagonal, status_zero_step);
     const R factor = 2 * last_step() / h;
     const R q = slot == 0 ? this->q() : 0;
-    const R shift = static_cast<R>(2 / slots()) + last_step() * q * last_step();
+    const R shift = R{2} / static_cast<R>(slots()) + last_step() * q * last_step();
     eigenvalues(
         modes, length(slot), 0, out, [factor](R sine) { return sine * factor; }, shift);
     return status_ok;

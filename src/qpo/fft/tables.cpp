@@ -37,7 +37,9 @@ SineTable<R> qpo_sine_quarter_build(Int order, R* memory) {
   const Int period = Int{1} << order;
   const double step = two_pi / period;
   for (Int i = 0; i <= period / 8; ++i) memory[i] = ryn_serv_libm_sin(i * step);
-  for (Int i = period / 8 + 1; i <= period / 4; ++i) memory[i] = ryn_serv_libm_cos((period / 4 - i) * step);
+  const Int quarter = period / 4;
+  for (Int i = period / 8 + 1; i <= quarter; ++i)
+    memory[i] = ryn_serv_libm_cos(static_cast<double>(quarter - i) * step);
   return {memory, order};
 }
 
