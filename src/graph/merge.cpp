@@ -2,6 +2,7 @@
 // elements, so every element sees the same order of operations wherever it lies.
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "graph/arithmetic.h"
 
@@ -29,16 +30,16 @@ RYN_INLINE Group group_at(const T* x) {
 template <class T, class Fold>
 RYN_FLATTEN void update_groups(Partials<T> range, Fold fold) {
   Index i = 0;
-  const auto cover = [&]<class Group>(Group) {
-    constexpr Index width = sizeof(Group) / sizeof(T);
+  // Each group holds `width` elements.
+  const auto cover = [&]<class Group, Index width>(Group, std::integral_constant<Index, width>) {
     for (; i + width <= range.size; i += width) {
       const auto part = [&](Int p) { return group_at<Group>(&range.parts(i, p)); };
       const Group result = fold(group_at<Group>(range.y + i), part);
       std::memcpy(range.y + i, &result, sizeof result);
     }
   };
-  cover(Register<T, 16>{});
-  cover(T{});
+  cover(Register<T, 16>{}, std::integral_constant<Index, 16 / sizeof(T)>{});
+  cover(T{}, std::integral_constant<Index, 1>{});
 }
 
 /// y := step(y, part) for one whole partial result after another.
