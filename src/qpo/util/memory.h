@@ -32,7 +32,7 @@ using OwnedBlock = std::unique_ptr<T[], FreeBlock>;
 /// The checks of the vector routines: first that no array is null, then that the count is positive.
 template <class... T>
 Status check_vectors(Int count, const T*... arrays) {
-  if ((... || (arrays == nullptr))) return qpo_status_null_pointer;
+  if ((... || !arrays)) return qpo_status_null_pointer;
   return count < 1 ? qpo_status_bad_size : qpo_status_ok;
 }
 
