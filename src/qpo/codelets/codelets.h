@@ -47,4 +47,12 @@ struct Codelets {
   static const CodeletTable<R, K, highest_codelet_order(K) + 1> qpo_fft_codelet_table;
 };
 
+// The tables of each kind are made in that kind's own file.
+extern template struct Codelets<float, Kind::interleaved>;
+extern template struct Codelets<double, Kind::interleaved>;
+extern template struct Codelets<float, Kind::real>;
+extern template struct Codelets<double, Kind::real>;
+extern template struct Codelets<float, Kind::split>;
+extern template struct Codelets<double, Kind::split>;
+
 }  // namespace ryn::qpo
