@@ -62,19 +62,26 @@ struct Block {
   bool shares_as(const Block& other) const { return shared_lo == other.shared_lo && shared_hi == other.shared_hi; }
 };
 
-/// Writes output k of z, k = 0 .. nz - 1, as the sum of x[i] y[shift + k decimation + i] over the i where both
-/// exist. x and y are the runs of their elements with index 0. Two blocks that share the same range run their cores
-/// together, which changes no sum.
+/// The operands of a window of outputs, with the sums that make each output.
 template <Orders O, class T, class S, class X, class Y>
-RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index zstride, std::int64_t shift,
-                            std::int64_t decimation) {
-  const auto position = [&](Index k) { return static_cast<Index>(shift + k * decimation); };
-  const auto one = [&](Index q, Index lo, Index hi) {
+struct Window {
+  X x;
+  Index nx;
+  Y y;
+  Index ny;
+  T* z;
+  Index zstride;
+  std::int64_t shift;
+  std::int64_t decimation;
+
+  Index position(Index k) const { return static_cast<Index>(shift + k * decimation); }
+  S one(Index q, Index lo, Index hi) const {
     return hi < lo ? S{} : dot_apart<O.dot, S>(x.from(lo), y.from(q + lo), hi - lo + 1);
-  };
-  const auto low = [&](Index q) { return std::max<Index>(0, -q); };
-  const auto high = [&](Index q) { return std::min<Index>(nx - 1, ny - 1 - q); };
-  const auto block_at = [&](Index k) {
+  }
+  Index low(Index q) const { return std::max<Index>(0, -q); }
+  Index high(Index q) const { return std::min<Index>(nx - 1, ny - 1 - q); }
+
+  Block block_at(Index k) const {
     Block b;
     unrolled<4>([&](auto d) {
       b.q[d] = position(k + d);
@@ -85,12 +92,14 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
     b.shared_lo = b.lo[0];
     b.shared_hi = b.hi[3];
     return b;
-  };
-  const auto store = [&](Index k, const std::array<S, 4>& sums) {
+  }
+
+  void store(Index k, const std::array<S, 4>& sums) const {
     unrolled<4>([&](auto d) { z[(k + d) * zstride] = rounded<T>(sums[d]); });
-  };
-  // Adds the edges of each output of a block to its core: (leading + core) + trailing.
-  const auto finish = [&](const Block& b, Index k, const S* cores) {
+  }
+
+  /// Adds the edges of each output of a block to its core: (leading + core) + trailing.
+  void finish(const Block& b, Index k, const S* cores) const {
     std::array<S, 4> sums;
     unrolled<4>([&](auto d) {
       const S leading = one(b.q[d], b.lo[d], b.shared_lo - 1);
@@ -98,12 +107,21 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
       sums[d] = (leading + cores[d]) + trailing;
     });
     store(k, sums);
-  };
+  }
+};
+
+/// Writes output k of z, k = 0 .. nz - 1, as the sum of x[i] y[shift + k decimation + i] over the i where both
+/// exist. x and y are the runs of their elements with index 0. Two blocks that share the same range run their cores
+/// together, which changes no sum.
+template <Orders O, class T, class S, class X, class Y>
+RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index zstride, std::int64_t shift,
+                            std::int64_t decimation) {
+  const Window<O, T, S, X, Y> w{x, nx, y, ny, z, zstride, shift, decimation};
   Index k = 0;
   while (k + 4 <= nz) {
     // Blocks inside the result have no edges, and with decimation 1 their outputs are one position apart.
     if (decimation == 1 && k + 8 <= nz) {
-      const Index q = position(k);
+      const Index q = w.position(k);
       if (q >= 0 && q + 7 <= ny - nx) {
         const auto cores = sliding_core<O.core_lanes, 8, S>(x, y.from(q), nx);
         unrolled<8>([&](auto d) { z[(k + d) * zstride] = rounded<T>((S{} + cores[d]) + S{}); });
@@ -111,18 +129,18 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
         continue;
       }
     }
-    const Block a = block_at(k);
+    const Block a = w.block_at(k);
     const Index n = a.shared_hi - a.shared_lo + 1;
     if (!a.shares()) {
       std::array<S, 4> sums;
-      unrolled<4>([&](auto d) { sums[d] = one(a.q[d], a.lo[d], a.hi[d]); });
-      store(k, sums);
+      unrolled<4>([&](auto d) { sums[d] = w.one(a.q[d], a.lo[d], a.hi[d]); });
+      w.store(k, sums);
       k += 4;
       continue;
     }
     // With decimation 1 two blocks share a range only inside the result, which the path above has taken.
     if (decimation != 1 && k + 8 <= nz) {
-      const Block b = block_at(k + 4);
+      const Block b = w.block_at(k + 4);
       if (b.shares_as(a)) {
         std::array<Y, 8> ys;
         unrolled<4>([&](auto d) {
@@ -130,20 +148,20 @@ RYN_FLATTEN void sum_window(X x, Index nx, Y y, Index ny, T* z, Index nz, Index 
           ys[d + 4] = y.from(b.q[d] + a.shared_lo);
         });
         const auto cores = core<O.core_lanes, S>(x.from(a.shared_lo), ys, n);
-        finish(a, k, cores.data());
-        finish(b, k + 4, cores.data() + 4);
+        w.finish(a, k, cores.data());
+        w.finish(b, k + 4, cores.data() + 4);
         k += 8;
         continue;
       }
     }
     std::array<Y, 4> ys;
     unrolled<4>([&](auto d) { ys[d] = y.from(a.q[d] + a.shared_lo); });
-    finish(a, k, core<O.core_lanes, S>(x.from(a.shared_lo), ys, n).data());
+    w.finish(a, k, core<O.core_lanes, S>(x.from(a.shared_lo), ys, n).data());
     k += 4;
   }
   for (; k < nz; ++k) {
-    const Index q = position(k);
-    z[k * zstride] = rounded<T>(one(q, low(q), high(q)));
+    const Index q = w.position(k);
+    z[k * zstride] = rounded<T>(w.one(q, w.low(q), w.high(q)));
   }
 }
 
