@@ -127,6 +127,8 @@ struct OwnedMergeBuffers : MergeBuffers<I> {
     ryn_serv_free(this->second);
   }
 
+  // The analyzer does not follow the braces that initialise the base above, and takes its pointers for garbage.
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   explicit operator bool() const { return this->first != nullptr && this->second != nullptr; }
 
   static I* allocate(CheckedSize count) {
