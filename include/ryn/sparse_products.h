@@ -105,6 +105,8 @@ RYN_API sparse::CsrMm<ComplexD> ryn_sparse_z_csr_ng_n_mm_f_ker_i4_avx;
 // The marker has an entry for each column, and must be negative; all but the sypr and syrk counts leave it so. In a BSR
 // name, the letters r and c say whether blocks are stored by rows or by columns.
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 // spmm: C := A * B. Positions and columns are used as subscripts as they stand; the bases serve only to turn a column
 // of B into one of C. No row of B repeats a column.
 
@@ -314,6 +316,7 @@ RYN_API sparse::TransposedSyrkd<float, float> ryn_sparse_s_csr__g_t_syrkd_alf_f_
 RYN_API sparse::TransposedSyrkd<double, double> ryn_sparse_d_csr__g_t_syrkd_alf_f_ker_i4_avx;
 RYN_API sparse::TransposedSyrkd<ComplexF, ComplexF> ryn_sparse_c_csr__g_t_syrkd_alf_f_ker_i4_avx;
 RYN_API sparse::TransposedSyrkd<ComplexD, ComplexD> ryn_sparse_z_csr__g_t_syrkd_alf_f_ker_i4_avx;
+// NOLINTEND(bugprone-reserved-identifier)
 
 // One row of C := alpha * A + B, in CSR (block size 1) or BSR. Every array is passed at the row. A block is transposed
 // in storage if its layout code differs from that of C.

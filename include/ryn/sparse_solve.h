@@ -160,6 +160,8 @@ RYN_API sparse::RecordingBackwardSolve<double> ryn_sparse_d_sv_bwd_ker1_i4_avx;
 RYN_API sparse::RecordingBackwardSolve<ComplexF> ryn_sparse_c_sv_bwd_ker1_i4_avx;
 RYN_API sparse::RecordingBackwardSolve<ComplexD> ryn_sparse_z_sv_bwd_ker1_i4_avx;
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 /// One symmetric Gauss-Seidel iteration from alpha * x, on the symmetric matrix given by the diagonal and the lower
 /// (fill mode 40) or upper triangle of CSR arrays. Returns 0; 2 without memory for two vectors; or 3 at the first row
 /// without a diagonal entry, up to and including which x has been scaled.
@@ -173,6 +175,7 @@ RYN_API sparse::SymgsThenMv<float> ryn_sparse_s_csr__g_n_symgs_mv_def_i4_avx;
 RYN_API sparse::SymgsThenMv<double> ryn_sparse_d_csr__g_n_symgs_mv_def_i4_avx;
 RYN_API sparse::SymgsThenMv<ComplexF> ryn_sparse_c_csr__g_n_symgs_mv_def_i4_avx;
 RYN_API sparse::SymgsThenMv<ComplexD> ryn_sparse_z_csr__g_n_symgs_mv_def_i4_avx;
+// NOLINTEND(bugprone-reserved-identifier)
 
 /// A forward and a backward Gauss-Seidel sweep over end - first rows, whose diagonal is held apart. All arrays start at
 /// the first of these rows, and count from 0. Returns 0.

@@ -54,6 +54,8 @@ static_assert(sizeof(TrigParameters) == 11 * sizeof(Int));
 
 }  // namespace pde
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 /// Fills the integer array, and puts the tolerance for the ends of the data into par[0]. Checks nothing.
 RYN_API void ryn_pdett_avx_s_init_trig_transform(RYN_TRIG_INIT_PARAMETERS(float));
 RYN_API void ryn_pdett_avx_d_init_trig_transform(RYN_TRIG_INIT_PARAMETERS(double));
@@ -79,5 +81,6 @@ RYN_API void ryn_pdett_avx__d_backward_trig_transform(RYN_TRIG_PARAMETERS(double
 
 RYN_API void ryn_pdett_avx_free_trig_transform(pde::Handle* handle, Int* ipar, Int* status);
 RYN_API void ryn_pdett_avx__free_trig_transform(pde::Handle* handle, Int* ipar, Int* status);
+// NOLINTEND(bugprone-reserved-identifier)
 
 }  // namespace ryn

@@ -38,11 +38,14 @@ using CsrSolve = void(const Int* m, const T* alpha, const T* values, const Int* 
 #include "ryn/spblas/csr_sv.def"
 #undef RYN_KERNEL
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 /// y := A * x for the rows `first` to `last`, each of which ends where the next starts. `m`, `k`, `alpha` and `ends`
 /// are not read.
 RYN_API void ryn_spblas_avx_dcsr1ng__f__gemvout_par(const Int* first, const Int* last, const Int* m, const Int* k,
                                                     const double* alpha, const double* values, const Int* columns,
                                                     const Int* starts, const Int* ends, const double* x, double* y);
+// NOLINTEND(bugprone-reserved-identifier)
 
 /// y := y + A * x for a symmetric A of which only one triangle is stored. A diagonal entry stands last in its row if
 /// `lower` is not zero, and otherwise first. The m + 1 `pointers` count from 0, whatever the `base` of the columns.

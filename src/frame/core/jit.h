@@ -93,6 +93,8 @@ RYN_CORE Int ryn_blas_jit_dgemm_generate_internal(RYN_JIT_GENERATOR_PARAMETERS(d
 RYN_CORE Int ryn_blas_jit_cgemm_generate_internal(RYN_JIT_GENERATOR_PARAMETERS(ComplexF));
 RYN_CORE Int ryn_blas_jit_zgemm_generate_internal(RYN_JIT_GENERATOR_PARAMETERS(ComplexD));
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 // Each bucket has a reader-writer lock.
 RYN_CORE void ryn__blas_read_lock_jit_hashtable(Int bucket);
 RYN_CORE void ryn__blas_read_unlock_jit_hashtable(Int bucket);
@@ -108,5 +110,6 @@ RYN_CORE void ryn__blas_lock_total_jits();
 RYN_CORE void ryn__blas_unlock_total_jits();
 RYN_CORE Int ryn__blas_get_total_jits();
 RYN_CORE void ryn__blas_incr_number_jits(Int bucket);
+// NOLINTEND(bugprone-reserved-identifier)
 
 }  // namespace ryn

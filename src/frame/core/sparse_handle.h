@@ -89,6 +89,8 @@ RYN_CORE Int ryn_sparse_d_convert_4arrays_format_i4(sparse::Handle* a, double ze
 RYN_CORE Int ryn_sparse_c_convert_4arrays_format_i4(sparse::Handle* a, ComplexF zero);
 RYN_CORE Int ryn_sparse_z_convert_4arrays_format_i4(sparse::Handle* a, ComplexD zero);
 
+// The interface gives these entries names with a double underscore, which must stay as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 RYN_CORE Int ryn_sparse_s_csr__g_n_spmm_i4(RYN_SPARSE_SPMM_PARAMETERS(float));
 RYN_CORE Int ryn_sparse_d_csr__g_n_spmm_i4(RYN_SPARSE_SPMM_PARAMETERS(double));
 RYN_CORE Int ryn_sparse_c_csr__g_n_spmm_i4(RYN_SPARSE_SPMM_PARAMETERS(ComplexF));
@@ -115,6 +117,7 @@ RYN_CORE Int ryn_sparse_s_bsr__g_n_sypr_i4(RYN_SPARSE_SYPR_PARAMETERS(float), In
 RYN_CORE Int ryn_sparse_d_bsr__g_n_sypr_i4(RYN_SPARSE_SYPR_PARAMETERS(double), Int a_layout, Int b_layout, Int size);
 RYN_CORE Int ryn_sparse_c_bsr__g_n_sypr_i4(RYN_SPARSE_SYPR_PARAMETERS(ComplexF), Int a_layout, Int b_layout, Int size);
 RYN_CORE Int ryn_sparse_z_bsr__g_n_sypr_i4(RYN_SPARSE_SYPR_PARAMETERS(ComplexD), Int a_layout, Int b_layout, Int size);
+// NOLINTEND(bugprone-reserved-identifier)
 
 RYN_CORE Int ryn_sparse_s_csr_ng_n_spmmd_i4(RYN_SPARSE_SPMMD_DRIVER_PARAMETERS(float));
 RYN_CORE Int ryn_sparse_d_csr_ng_n_spmmd_i4(RYN_SPARSE_SPMMD_DRIVER_PARAMETERS(double));
