@@ -33,6 +33,8 @@ class ScopedBlock {
 
   explicit operator bool() const { return data_ != nullptr; }
   T* data() const { return data_; }
+  // The analyzer cannot see that a block is used only once the core has found it non-null.
+  // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.UndefReturn)
   T& operator[](Index i) const { return data_[i]; }
 
   /// Hands the block on to a record that will free it.

@@ -90,6 +90,8 @@ struct Vec {
       std::memcpy(&bits, x, bytes);
       return {Register(Vec<Unit, 16 / bytes>::broadcast(bits).raw)};
     } else {
+      // The analyzer follows paths on which a caller's data is null, which callers never hand over.
+      // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
       return {*reinterpret_cast<const Unaligned*>(x)};
     }
   }

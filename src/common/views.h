@@ -17,6 +17,8 @@ struct Strided {
   constexpr Strided(T* first, Index distance) : data(first), step(distance) {}
   constexpr operator Strided<const T>() const { return {data, step}; }
 
+  // The analyzer cannot see that a view of a block is used only once the core has found the block non-null.
+  // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.UndefReturn)
   constexpr T& operator[](Index i) const { return data[i * step]; }
   constexpr Strided operator+(Index i) const { return {data + i * step, step}; }
 
@@ -60,6 +62,8 @@ struct Matrix {
   constexpr Matrix(T* first, Index leading_dimension) : data(first), ld(leading_dimension) {}
   constexpr operator Matrix<const T>() const { return {data, ld}; }
 
+  // As for Strided.
+  // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.UndefReturn)
   constexpr T& operator()(Index i, Index j) const { return data[i + j * ld]; }
   constexpr T* column(Index j) const { return data + j * ld; }
   constexpr Strided<T> row(Index i) const { return {data + i, ld}; }

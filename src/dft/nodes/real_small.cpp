@@ -37,7 +37,8 @@ class SmallTransform {
   template <class In, class Out>
   void operator()(Block<const In> in, Block<Out> out) const {
     if (static_cast<const void*>(in.data) != out.data) return transform_on_stack(in, out);
-    constexpr Int per_bin = sizeof(T) / sizeof(Out);
+    // One when the output is complex already.
+    constexpr Int per_bin = sizeof(T) / sizeof(Out);  // NOLINT(bugprone-sizeof-expression)
     transform(in, {reinterpret_cast<T*>(out.data), out.row_stride / per_bin, out.plane_stride / per_bin}, out);
   }
 
