@@ -13,16 +13,35 @@ struct BinPair {
   Run<R> mirror;
 };
 
+/// The shuffled run of the complex values of `a` and `b`, the two values in each half of a register taken in reverse.
+RYN_INLINE Run<float> pair_reversed_run(Vec<float> a, Vec<float> b) {
+  return {shuffle<2, 0, 10, 8, 6, 4, 14, 12>(a, b), shuffle<3, 1, 11, 9, 7, 5, 15, 13>(a, b)};
+}
+
 /// One shuffled run of entries of a recombination table.
 template <class R>
 RYN_INLINE Run<R> load_entries(const R* table) {
   auto a = Vec<R>::load(table);
   auto b = Vec<R>::load(table + lanes_of<R>);
   if constexpr (is_single<R>) {
-    return {shuffle<2, 0, 10, 8, 6, 4, 14, 12>(a, b), shuffle<3, 1, 11, 9, 7, 5, 15, 13>(a, b)};
+    return pair_reversed_run(a, b);
   } else {
     auto [even, odd] = zip_in_halves(a, b);
     return {shuffle<0, 1, 4, 5>(even, odd), shuffle<2, 3, 6, 7>(even, odd)};
+  }
+}
+
+/// The shuffled run of the reversed vectors at `near_source` and `far_source`.
+template <class R>
+RYN_INLINE Run<R> load_reversed_run(const Complex<R>* near_source, const Complex<R>* far_source) {
+  using V = Vec<Complex<R>>;
+  const V near = V::load(near_source);
+  const V far = V::load(far_source);
+  if constexpr (is_single<R>) {
+    // The shuffle into the run reverses the values within each half, so only the halves need exchanging.
+    return pair_reversed_run(exchange_lanes<2>(near).parts(), exchange_lanes<2>(far).parts());
+  } else {
+    return shuffled_run(reversed(near), reversed(far));
   }
 }
 
@@ -35,8 +54,8 @@ RYN_INLINE void combine_bins(const Complex<R>* source, Complex<R>* destination, 
   for (Index k = first; k < first + count; k += lanes_of<R>, entries += 2 * lanes_of<R>) {
     const Index near_top = half - k - V::lanes + 1;
     const Index far_top = near_top - V::lanes;
-    auto mirror = shuffled_run(reversed(V::load(source + near_top)), reversed(V::load(source + far_top)));
-    BinPair<R> result = combine(load_shuffled_run(source + k), mirror, load_entries(entries));
+    BinPair<R> result = combine(load_shuffled_run(source + k), load_reversed_run(source + near_top, source + far_top),
+                                load_entries(entries));
     auto bins = unshuffled(result.bin);
     bins[0].store(destination + k);
     bins[1].store(destination + k + V::lanes);
