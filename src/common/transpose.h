@@ -44,6 +44,33 @@ RYN_INLINE void transpose(std::array<Vec<T, N>, std::size_t{N}>& v) {
   }
 }
 
+/// The square of the rows x, x + stride, ... of 256-bit vectors of complex elements, transposed as `transpose` would.
+/// The halves change registers through 128-bit broadcast loads and blends, where a transposition in registers needs
+/// shuffles across the halves, of which many processors run only one a cycle.
+template <class T>
+RYN_INLINE std::array<Vec<T>, lanes_of<T>> load_transposed(const T* x, Index stride) {
+  using V = Vec<T>;
+  static_assert(is_complex<T> && V::bytes == 32);
+  const auto both_halves = [](const T* half) {
+    return V{typename V::Register(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(half)))};
+  };
+  const auto lower_upper = [](V lower, V upper) {
+    return V{typename V::Register(_mm256_blend_pd(__m256d(lower.raw), __m256d(upper.raw), 0b1100))};
+  };
+  constexpr int half = lanes_of<T> / 2;
+  if constexpr (lanes_of<T> == 2) {
+    return {lower_upper(V::load(x), both_halves(x + stride)), lower_upper(both_halves(x + half), V::load(x + stride))};
+  } else {
+    const auto row = [&](int i) { return x + i * stride; };
+    const V a0 = lower_upper(V::load(row(0)), both_halves(row(2)));
+    const V a1 = lower_upper(V::load(row(1)), both_halves(row(3)));
+    const V b0 = lower_upper(both_halves(row(0) + half), V::load(row(2)));
+    const V b1 = lower_upper(both_halves(row(1) + half), V::load(row(3)));
+    return {shuffle<0, 4, 2, 6>(a0, a1), shuffle<1, 5, 3, 7>(a0, a1), shuffle<0, 4, 2, 6>(b0, b1),
+            shuffle<1, 5, 3, 7>(b0, b1)};
+  }
+}
+
 /// The complex elements of `a` and then `b`, as one vector of real parts and one of imaginary parts.
 template <class R, int N>
 RYN_INLINE Complex<Vec<R, 2 * N>> deinterleave(Vec<Complex<R>, N> a, Vec<Complex<R>, N> b) {

@@ -15,12 +15,11 @@ RYN_FLATTEN void eight_rows(const T* in, T* out, Index in_stride, Index out_stri
   constexpr int lanes = lanes_of<T>;
   for (Index first = 0; first < 8; first += lanes, in += lanes * in_stride, out += lanes * out_stride) {
     std::array<Vec<T>, 8> x;
-    std::array<Vec<T>, lanes> tile;
     unrolled<8 / lanes>([&](auto part) {
-      unrolled<lanes>([&](auto row) { tile[row] = Vec<T>::load(in + row * in_stride + part * lanes); });
-      transpose(tile);
-      unrolled<lanes>([&](auto k) { x[part * lanes + k] = tile[k]; });
+      const std::array columns = load_transposed(in + part * lanes, in_stride);
+      unrolled<lanes>([&](auto k) { x[part * lanes + k] = columns[k]; });
     });
+    std::array<Vec<T>, lanes> tile;
     x = qpo::eight_points<D>(x);
     unrolled<8 / lanes>([&](auto part) {
       unrolled<lanes>([&](auto k) { tile[k] = x[part * lanes + k]; });
