@@ -47,9 +47,17 @@ RYN_INLINE void store_short_transforms(const std::array<Run<R>, Radix>& y, Place
   }
 }
 
+/// `run`, kept in registers: left to itself, the compiler reads a value again from memory at each of its uses, and the
+/// loads, not the arithmetic, then bound a pass.
+template <class R, int N>
+RYN_INLINE Run<R, N> held(Run<R, N> run) {
+  asm("" : "+x"(run.re.raw), "+x"(run.im.raw));
+  return run;
+}
+
 template <class R, int N = lanes_of<R>>
 RYN_INLINE Run<R, N> record_entry(const R* record, int power) {
-  return load_run<N>(BlockSplit<const R>{record} + (power - 1) * N);
+  return held(load_run<N>(BlockSplit<const R>{record} + (power - 1) * N));
 }
 
 /// One run from each quarter of a group. The quarters are in bit-reversed order, so the second takes the square of the
@@ -67,7 +75,7 @@ template <Direction D, class R, class Out>
 RYN_INLINE void join_quarters(BlockSplit<R> from, Out to, const R* records, Index span) {
   constexpr int lanes = lanes_of<R>;
   for (Index j = 0; j < span; j += lanes, records += 6 * lanes) {
-    auto y = twiddled_butterfly<D, Run<R>>([&](int q) { return load_run<lanes>(from + (j + q * span)); },
+    auto y = twiddled_butterfly<D, Run<R>>([&](int q) { return held(load_run<lanes>(from + (j + q * span))); },
                                            [&](int power) { return record_entry(records, power); });
     unrolled<4>([&](auto q) { store_run(to + (j + q * span), y[q]); });
   }
