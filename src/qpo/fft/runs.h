@@ -44,13 +44,6 @@ RYN_INLINE void store_run(Split<R> x, Run<R, N> run) {
   store_value(x, run);
 }
 
-template <class R, int N>
-RYN_INLINE void store_run(Complex<R>* x, Run<R, N> run) {
-  auto [first, second] = interleave(run.re, run.im);
-  first.store(x);
-  second.store(x + N / 2);
-}
-
 // Where the order of the lanes does not matter, interleaved data are split without crossing the halves of a register,
 // at half the cost. Such a "shuffled" run has its second and third quarter exchanged.
 
@@ -94,15 +87,37 @@ RYN_INLINE std::array<Vec<Complex<R>>, 2> unshuffled(Run<R> run) {
   return {as_complex(first), as_complex(second)};
 }
 
-/// The low halves of two vectors of floats, or their high halves.
+/// The low halves of two vectors, or their high halves.
 template <int Which>
 RYN_INLINE Vec<float> halves(Vec<float> a, Vec<float> b) {
   return {_mm256_permute2f128_ps(a.raw, b.raw, Which == 0 ? 0x20 : 0x31)};
 }
 
 template <int Which>
+RYN_INLINE Vec<double> halves(Vec<double> a, Vec<double> b) {
+  return {_mm256_permute2f128_pd(a.raw, b.raw, Which == 0 ? 0x20 : 0x31)};
+}
+
+template <int Which>
 RYN_INLINE Run<float> halves(Run<float> a, Run<float> b) {
   return {halves<Which>(a.re, b.re), halves<Which>(a.im, b.im)};
+}
+
+/// Zipped as if it were shuffled, a full run comes out with its second and third quarters exchanged: the first halves
+/// of the two registers are stored as they are, and only the second halves are joined across the halves of a register,
+/// which costs more than a shuffle within them.
+template <class R, int N>
+RYN_INLINE void store_run(Complex<R>* x, Run<R, N> run) {
+  if constexpr (N == lanes_of<R>) {
+    auto [front, back] = unshuffled(run);
+    front.low().store(x);
+    back.low().store(x + N / 4);
+    as_complex(halves<1>(front.parts(), back.parts())).store(x + N / 2);
+  } else {
+    auto [first, second] = interleave(run.re, run.im);
+    first.store(x);
+    second.store(x + N / 2);
+  }
 }
 
 /// Two runs of four floats side by side.
