@@ -98,6 +98,17 @@ void qpo_fft_radix4_span4(BlockSplit<double> data, const double* records, Index 
   qpo_fft_radix4_pass<D>(data, records, constant<4>, n);
 }
 
+/// The run of four at `low` beside the one at `high`. The second is broadcast and blended in rather than inserted,
+/// which would cross the halves of the register; the compiler, left to itself, turns the two back into an insertion.
+RYN_INLINE Run<float> load_joined(BlockSplit<float> low, BlockSplit<float> high) {
+  const auto part = [&](int offset) {
+    __m256 upper = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high.data + offset));
+    asm("" : "+x"(upper));
+    return Vec<float>{_mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(low.data + offset)), upper, 0xf0)};
+  };
+  return {part(0), part(4)};
+}
+
 /// Floats take two groups at a time, one in each half of the registers, and leave runs of eight.
 template <Direction D>
 RYN_FLATTEN void qpo_fft_radix4_span4(BlockSplit<float> data, const float* record, Index n) {
@@ -108,9 +119,8 @@ RYN_FLATTEN void qpo_fft_radix4_span4(BlockSplit<float> data, const float* recor
   for (Index group = 0; group < n; group += 32) {
     auto first = data + group;
     auto second = first + 16;
-    auto y = twiddled_butterfly<D, Run<float>>(
-        [&](int q) { return joined(load_run<4>(first + 4 * q), load_run<4>(second + 4 * q)); },
-        [&](int power) { return powers[power - 1]; });
+    auto y = twiddled_butterfly<D, Run<float>>([&](int q) { return load_joined(first + 4 * q, second + 4 * q); },
+                                               [&](int power) { return powers[power - 1]; });
     store_run(first, halves<0>(y[0], y[1]));
     store_run(first + 8, halves<0>(y[2], y[3]));
     store_run(second, halves<1>(y[0], y[1]));
