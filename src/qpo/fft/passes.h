@@ -121,8 +121,12 @@ RYN_FLATTEN void qpo_fft_radix4_span4(BlockSplit<float> data, const float* recor
     auto second = first + 16;
     auto y = twiddled_butterfly<D, Run<float>>([&](int q) { return load_joined(first + 4 * q, second + 4 * q); },
                                                [&](int power) { return powers[power - 1]; });
-    store_run(first, halves<0>(y[0], y[1]));
-    store_run(first + 8, halves<0>(y[2], y[3]));
+    // The first group's runs take the low halves of the results as they are, in pieces of four; only the second
+    // group's are joined across the register halves.
+    unrolled<4>([&](auto q) {
+      float* re = (first + q / 2 * 8).data + q % 2 * 4;
+      store_run(Split<float>{re, re + 8}, Run<float, 4>{y[q].re.low(), y[q].im.low()});
+    });
     store_run(second, halves<1>(y[0], y[1]));
     store_run(second + 8, halves<1>(y[2], y[3]));
   }
