@@ -38,13 +38,23 @@ constexpr int tile_panels = vector_registers / 8;
 template <class R>
 using PanelSums = std::array<Vec<R>, reals_per_b_step>;
 
-/// The inner loop of every blocked product. Complex panels are just pairs of reals to it.
 template <int Panels, class R>
-RYN_INLINE std::array<PanelSums<R>, Panels> sum_products(Index depth, Matrix<const R> a, const R* b) {
-  constexpr int steps = gemm_unroll<R>.k;
-  std::array<PanelSums<R>, Panels> sums;
+using TileSums = std::array<PanelSums<R>, Panels>;
+
+template <int Panels, class R>
+RYN_INLINE TileSums<Panels, R> zero_tile_sums() {
+  TileSums<Panels, R> sums;
   unrolled<Panels>([&](auto v) { sums[v] = zero_sums<R, reals_per_b_step>(); });
-  for (; depth >= steps; depth -= steps, a.data += steps * lanes_of<R>, b += steps * reals_per_b_step) {
+  return sums;
+}
+
+/// The inner loop of every blocked product, for a depth of at least one turn of steps. Complex panels are just pairs of
+/// reals to it.
+template <int Panels, class R>
+RYN_INLINE TileSums<Panels, R> sum_products(Index depth, Matrix<const R> a, const R* b) {
+  constexpr int steps = gemm_unroll<R>.k;
+  auto sums = zero_tile_sums<Panels, R>();
+  do {
     unrolled<steps>([&](auto p) {
       std::array<Vec<R>, Panels> rows;
       unrolled<Panels>([&](auto v) { rows[v] = Vec<R>::load(a.column(v) + p * lanes_of<R>); });
@@ -57,7 +67,8 @@ RYN_INLINE std::array<PanelSums<R>, Panels> sum_products(Index depth, Matrix<con
         });
       });
     });
-  }
+    depth -= steps, a.data += steps * lanes_of<R>, b += steps * reals_per_b_step;
+  } while (depth >= steps);
   return sums;
 }
 
@@ -71,8 +82,9 @@ RYN_INLINE Vec<T> tile_column(const PanelSums<RealOf<T>>& sums, int j) {
   }
 }
 
-/// The tile that starts at panel v of A and panel u of B. Columns beyond the block are computed and dropped.
-template <int Panels, class T>
+/// The tile that starts at panel v of A and panel u of B, which is summed over the depth of the block if `Summed`, and
+/// else has too little depth for a turn of steps. Columns beyond the block are computed and dropped.
+template <int Panels, bool Summed, class T>
 RYN_INLINE void multiply_tile(const Block<T>& block, Index v, Index u) {
   constexpr int height = gemm_unroll<T>.m;
   constexpr int width = gemm_unroll<T>.n;
@@ -82,8 +94,14 @@ RYN_INLINE void multiply_tile(const Block<T>& block, Index v, Index u) {
     if (j < columns) __builtin_prefetch(c.column(j) + Panels * height - 1);
   });
 
-  const Matrix a(as_reals(block.a.column(v)), block.a.ld * parts_of<T>);
-  const auto sums = sum_products<Panels>(block.depth, a, as_reals(block.b.column(u)));
+  const auto sums = [&] {
+    if constexpr (Summed) {
+      const Matrix a(as_reals(block.a.column(v)), block.a.ld * parts_of<T>);
+      return sum_products<Panels>(block.depth, a, as_reals(block.b.column(u)));
+    } else {
+      return zero_tile_sums<Panels, RealOf<T>>();
+    }
+  }();
   unrolled<width>([&](auto j) {
     if (j >= columns) return;
     unrolled<Panels>([&](auto panel) {
@@ -96,21 +114,33 @@ RYN_INLINE void multiply_tile(const Block<T>& block, Index v, Index u) {
 
 /// The first `panels` panels of rows. The panels of A of a tile stay in the nearest cache while the panels of B
 /// stream past them, in strips that fit the next one.
-template <class T>
-RYN_FLATTEN void gemm_kernel(Index panels, Block<T> block) {
+template <bool Summed, class T>
+RYN_INLINE void multiply_tiles(Index panels, const Block<T>& block) {
   constexpr Index strip = 24;  // 192 KiB of double panels at the greatest usual depth.
   const Index b_panels = ceil_div(block.n, Index{gemm_unroll<T>.n});
   for (Index first = 0; first < b_panels; first += strip) {
     const Index end = std::min(first + strip, b_panels);
     Index v = 0;
     for (; v + tile_panels <= panels; v += tile_panels) {
-      for (Index u = first; u < end; ++u) multiply_tile<tile_panels>(block, v, u);
+      for (Index u = first; u < end; ++u) multiply_tile<tile_panels, Summed>(block, v, u);
     }
     if constexpr (tile_panels > 1) {
       for (; v < panels; ++v) {
-        for (Index u = first; u < end; ++u) multiply_tile<1>(block, v, u);
+        for (Index u = first; u < end; ++u) multiply_tile<1, Summed>(block, v, u);
       }
     }
+  }
+}
+
+/// A depth too small for a turn of steps has tiles of their own. Were the sums of both kinds to meet on their way to C,
+/// they would be kept on the stack, whose stores slow the loads of the panels by up to several percent, depending on
+/// where the stack lies in a page.
+template <class T>
+RYN_FLATTEN void gemm_kernel(Index panels, Block<T> block) {
+  if (block.depth >= gemm_unroll<T>.k) {
+    multiply_tiles<true>(panels, block);
+  } else {
+    multiply_tiles<false>(panels, block);
   }
 }
 
