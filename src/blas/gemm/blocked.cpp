@@ -129,9 +129,30 @@ class BlockedProduct {
     return pack_a_to(buffer.data + panel * buffer.panel_stride, &buffer.panel_stride, rows, steps);
   }
 
+  /// How many elements packed B keeps clear of the start of its buffer. The A and B buffers start on page boundaries,
+  /// and in double products a step of an A panel and a step of a B panel are both 32 bytes, so without an offset the
+  /// two streams of a tile would meet the same place of a page at every step, which is several percent slower. The
+  /// offset is taken only where this library's own routines size and fill the buffer, pack B and run the kernel: then
+  /// the buffer has the room, and no routine of a caller's sees where in it the panels lie.
+  Index b_skip() const {
+    constexpr Index skip_bytes = 64;
+    static_assert(skip_bytes <= gemm_buffer_slack);
+    return packs_b_itself() ? skip_bytes / Index{sizeof(T)} : 0;
+  }
+
+  bool packs_b_itself() const {
+    static const GemmDescriptor<T> own = gemm_descriptor<T>();
+    const GemmRoutines<T>& routines = descriptor_.routines;
+    const int slot = slot_of(b_);
+    return routines.get_bufs_size == own.routines.get_bufs_size && routines.get_bufs == own.routines.get_bufs &&
+           routines.copy_b[slot] == own.routines.copy_b[slot] && descriptor_.kernel_driver == own.kernel_driver;
+  }
+
+  T* packed_b() const { return descriptor_.b.data + b_skip(); }
+
   KernelOperand<T> pack_b(Span steps, Span columns, Index panel = 0) const {
     const GemmBuffer<T>& buffer = descriptor_.b;
-    T* const panels = buffer.data + panel * buffer.panel_stride;
+    T* const panels = packed_b() + panel * buffer.panel_stride;
     const auto copy = descriptor_.routines.copy_b[slot_of(b_)];
     copy(&steps.count, &columns.count, b_.address(steps.first, columns.first), call_.ldb, panels, &buffer.panel_stride,
          nullptr);
@@ -232,7 +253,7 @@ class BlockedProduct {
       const Index panel = further.count > 0 ? (sliver.first - columns.first) / descriptor_.unroll.n : 0;
       multiply(first, sliver, steps, a, pack_b(steps, sliver, panel));
     });
-    multiply_row_blocks(further, columns, steps, {descriptor_.b.data, &descriptor_.b.panel_stride});
+    multiply_row_blocks(further, columns, steps, {packed_b(), &descriptor_.b.panel_stride});
   }
 
   void interleaved_b() {

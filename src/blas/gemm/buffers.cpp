@@ -13,7 +13,6 @@ namespace {
 constexpr Int page_exponent = 12;
 constexpr Int panel_exponent = 7;
 constexpr Int block_alignment = 128;
-constexpr Int slack_bytes = 512;
 
 /// The blocks of k decide where sums are cut, and so their last bits. Between one and two full blocks, k is halved.
 constexpr Int k_block_for(Int k, Int unroll) {
@@ -75,7 +74,7 @@ Int get_bufs_size(GemmBufferKind kind, GemmClip clip, const Int* m, const Int* n
   };
   const CheckedSize depth = padded(descriptor.block.k, k, unroll.k);
   const auto set_size = [depth](auto& buffer, CheckedSize width, Int alignment_exponent) {
-    buffer.bytes = saturated(bytes_of<T>(width, depth) + slack_bytes);
+    buffer.bytes = saturated(bytes_of<T>(width, depth) + gemm_buffer_slack);
     buffer.alignment_exponent = alignment_exponent;
   };
   if (wanted->a) {

@@ -17,6 +17,9 @@ inline constexpr GemmExtents gemm_unroll = {lanes_of<T>, reals_per_b_step / part
 template <class T>
 inline constexpr const char* gemm_name = by_type<T>("SGEMM", "DGEMM", "CGEMM", "ZGEMM");
 
+/// The bytes that this library's buffer sizes leave beyond each packed block.
+inline constexpr Int gemm_buffer_slack = 512;
+
 /// Packs alpha * op(A). The product is formed also when alpha is one.
 template <class T, Op Operation>
 void gemm_copy_a(RYN_GEMM_COPY_PARAMETERS(T));

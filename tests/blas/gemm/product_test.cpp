@@ -117,6 +117,44 @@ TYPED_TEST(Gemm, EveryPathIsExactWithBuffersAndWithout) {
   }
 }
 
+/// B copies of a caller's, which check that they are handed whole panels of the B buffer, counted from its start.
+template <class T>
+struct WatchedB {
+  static inline GemmDescriptor<T>* descriptor = nullptr;
+  static inline GemmRoutines<T> library{};
+  static inline bool from_start = true;
+
+  template <int Slot>
+  static void copy_b(RYN_GEMM_COPY_PARAMETERS(T)) {
+    const GemmBuffer<T>& buffer = descriptor->b;
+    const Index offset = panels - buffer.data;
+    const Index written = (*columns + unroll<T>.n - 1) / unroll<T>.n * Index{*stride};
+    from_start = from_start && offset >= 0 && offset % *stride == 0 &&
+                 Index{sizeof(T)} * (offset + written) <= Index{buffer.bytes};
+    library.copy_b[Slot](rows, columns, source, ld, panels, stride, alpha);
+  }
+};
+
+TYPED_TEST(Gemm, HandsACallersBCopyPanelsFromTheStartOfTheBuffer) {
+  using T = TypeParam;
+  using Watch = WatchedB<T>;
+  for (const Int path : {2, 128, 256}) {
+    auto descriptor = descriptor_with<T>({16, 8, 12});
+    Watch::descriptor = &descriptor;
+    Watch::library = descriptor.routines;
+    Watch::from_start = true;
+    descriptor.routines.copy_b[0] = Watch::template copy_b<0>;
+    descriptor.routines.copy_b[1] = Watch::template copy_b<1>;
+    descriptor.routines.copy_b[2] = Watch::template copy_b<2>;
+    for (const char* letters : {"NN", "TT"}) {
+      Problem<T> p(letters, {19, 13, 17}, one<T>);
+      EXPECT_EQ(p.run(gemm_par<T>, GemmPath{path}, &descriptor), 0);
+      EXPECT_TRUE(p.solved()) << letters << " on path " << path;
+    }
+    EXPECT_TRUE(Watch::from_start) << "path " << path;
+  }
+}
+
 TYPED_TEST(Gemm, BothOperandsPackedLeaveAlphaAndBetaToTheKernels) {
   using T = TypeParam;
   // The kernels only ask whether beta is zero, and alpha is in the packed A already.
