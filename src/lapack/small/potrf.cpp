@@ -114,10 +114,10 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
   return element;
 }
 
-/// Each element of column j takes its terms one by one. On request the first, which the next pivot waits for, goes
-/// first and is returned.
+/// Each element of column j from row `begin` on takes its terms one by one. On request the first, which the next pivot
+/// waits for, goes first and is returned.
 template <class T>
-RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, bool first_first) {
+RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index begin, bool first_first) {
   const auto finish = [&](Index i, auto width) {
     auto value = load(&a(i, j), width);
     for (Index k = 0; k < j; ++k) {
@@ -129,24 +129,25 @@ RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, bool fir
   };
   T first{};
   if (first_first) {
-    finish(j + 1, Width<1>{});
-    first = a(j + 1, j);
+    finish(begin, Width<1>{});
+    first = a(begin, j);
   }
-  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? j + 2 : j + 1, n, finish);
+  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? begin + 1 : begin, n, finish);
   return first;
 }
 
-/// Each element of row j takes a dot product of two columns. Real ones too short for partial sums share vectors.
+/// Each element of row j from column `begin` on takes a dot product of two columns. Real ones too short for partial
+/// sums share vectors.
 template <class T>
-RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal) {
+RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal, Index begin) {
   if (!is_complex<T> && j < SixteenSums<T>::size) {
-    return sweep<T>(j + 1, n, [&](Index i, auto width) {
+    return sweep<T>(begin, n, [&](Index i, auto width) {
       auto value = load(a.row(j) + i, width);
       for (Index k = 0; k < j; ++k) value -= a(k, j) * load(a.row(k) + i, width);
       store(a.row(j) + i, reciprocal * value);
     });
   }
-  for (Index i = j + 1; i < n; ++i) {
+  for (Index i = begin; i < n; ++i) {
     T value = a(j, i);
     if constexpr (is_complex<T>) {
       for (Index k = 0; k < j; ++k) value -= conj(a(k, j)) * a(k, i);
@@ -157,19 +158,47 @@ RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal) {
   }
 }
 
+/// Real data pairs the two sums that step j + 1 waits for: those of the element beside its pivot that step j finishes
+/// first (lower: a(j + 1, j), upper: a(j, j + 1)) and of that pivot, each less its terms from the j finished columns
+/// (rows) in increasing order, in the two lanes of one vector. Left for the root of step j are a product for the
+/// element, and then its square for the pivot.
+template <Uplo Triangle, std::floating_point R>
+RYN_INLINE Vec<R, 2> next_sums(Matrix<R> a, Index j) {
+  const auto pair = [&](Index k) {
+    if constexpr (Triangle == Uplo::lower) {
+      return Vec<R, 2>::load(&a(j, k));
+    } else {
+      return Vec<R, 2>::generate([&](int lane) { return a(k, j + lane); });
+    }
+  };
+  const auto beside_next = [&](Index k) { return Triangle == Uplo::lower ? a(j + 1, k) : a(k, j + 1); };
+  auto sums = Vec<R, 2>::generate([&](int lane) { return lane == 0 ? beside_next(j) : a(j + 1, j + 1); });
+  for (Index k = 0; k < j; ++k) sums -= pair(k) * Vec<R, 2>::broadcast(beside_next(k));
+  return sums;
+}
+
 /// Each step waits for the root of the step before. A pivot that loses its squares one by one loses all but the last
-/// while that root is formed.
+/// while that root is formed, and so does the element whose square that is.
 template <Uplo Triangle, class T>
 [[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
   const auto beside = [&](Index j) { return Triangle == Uplo::lower ? a.row(j) : Strided(a.column(j), 1); };
+  const auto beside_next = [&](Index j) -> T& { return Triangle == Uplo::lower ? a(j + 1, j) : a(j, j + 1); };
   RealOf<T> next_pivot = 0;
   T last_beside{};
   for (Index j = 0; j < n; ++j) {
     const Strided<T> w = beside(j);
     const RealOf<T> pivot =
         j > 0 && squares_in_order<T>(j) ? next_pivot - square_of(last_beside) : updated_pivot(a(j, j), j, w);
-    if (j + 1 < n && squares_in_order<T>(j + 1))
-      next_pivot = minus_squares(real_part(a(j + 1, j + 1)), j, beside(j + 1));
+    const bool ahead = j + 1 < n && squares_in_order<T>(j + 1);
+    // The upper triangle gathers the terms of its sums from two columns, which measured faster begun before the root;
+    // the lower one loads them in pairs, faster after it.
+    constexpr bool sums_first = Triangle == Uplo::upper;
+    [[maybe_unused]] Vec<RealOf<T>, 2> sums;
+    if constexpr (is_complex<T>) {
+      if (ahead) next_pivot = minus_squares(real_part(a(j + 1, j + 1)), j, beside(j + 1));
+    } else {
+      if (ahead && sums_first) sums = next_sums<Triangle>(a, j);
+    }
     if (!(pivot > 0)) {
       a(j, j) = failed_pivot<T>(pivot, j, w);
       return j + 1;
@@ -177,11 +206,22 @@ template <Uplo Triangle, class T>
     const RealOf<T> root = std::sqrt(pivot);
     a(j, j) = from_real<T>(root);
     if (j + 1 == n) break;
+    const T reciprocal = reciprocal_of<T>(root);
+    Index begin = j + 1;
+    if constexpr (!is_complex<T>) {
+      if (ahead) {
+        if (!sums_first) sums = next_sums<Triangle>(a, j);
+        beside_next(j) = last_beside = reciprocal * sums[0];
+        next_pivot = sums[1];
+        ++begin;
+      }
+    }
     if constexpr (Triangle == Uplo::lower) {
-      last_beside = finish_column(n, a, j, reciprocal_of<T>(root), squares_in_order<T>(j + 1));
+      const T first = finish_column(n, a, j, reciprocal, begin, is_complex<T> && ahead);
+      if constexpr (is_complex<T>) last_beside = first;
     } else {
-      finish_row(n, a, j, reciprocal_of<T>(root));
-      last_beside = a(j, j + 1);
+      finish_row(n, a, j, reciprocal, begin);
+      if constexpr (is_complex<T>) last_beside = a(j, j + 1);
     }
   }
   return 0;
