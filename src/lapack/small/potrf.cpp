@@ -115,7 +115,8 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
 }
 
 /// Each element of column j from row `begin` on takes its terms one by one. On request the first, which the next pivot
-/// waits for, goes first and is returned.
+/// waits for, goes first and is returned. Real rows that fill no whole vector run at the top in one vector, with
+/// masked loads and stores that touch nothing beyond them.
 template <class T>
 RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index begin, bool first_first) {
   const auto finish = [&](Index i, auto width) {
@@ -131,6 +132,15 @@ RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index be
   if (first_first) {
     finish(begin, Width<1>{});
     first = a(begin, j);
+  }
+  if constexpr (!is_complex<T>) {
+    using V = Vec<T, lanes_of<T>>;
+    if (const Index rest = (n - begin) % V::lanes; rest != 0) {
+      auto value = V::load_first(&a(begin, j), rest);
+      for (Index k = 0; k < j; ++k) value = value - a(j, k) * V::load_first(&a(begin, k), rest);
+      (reciprocal * value).store_first(&a(begin, j), rest);
+      begin += rest;
+    }
   }
   for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? begin + 1 : begin, n, finish);
   return first;
