@@ -146,15 +146,32 @@ RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index be
   return first;
 }
 
+/// The finished rows of U that the upper loop reads: up to order 16 a copy that keeps each row contiguous, so that a
+/// vector of a row is one load rather than one an element; beyond, the matrix itself.
+template <class T>
+struct RowCopy {
+  static constexpr Index order = SixteenSums<T>::size;
+  alignas(32) std::array<T, order * order> elements;
+
+  RYN_INLINE T* row(Index k) { return elements.data() + k * order; }
+};
+
+/// Stores `value` at row j, column i of U, and in the copy of its rows if there is one.
+template <class Rows, class T, class Value>
+RYN_INLINE void store_in_row(Matrix<T> a, Rows rows, Index j, Index i, Value value) {
+  store(a.row(j) + i, value);
+  if constexpr (std::is_pointer_v<decltype(rows(j))>) store(rows(j) + i, value);
+}
+
 /// Each element of row j from column `begin` on takes a dot product of two columns. Real ones too short for partial
 /// sums share vectors.
-template <class T>
-RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal, Index begin) {
+template <class T, class Rows>
+RYN_INLINE void finish_row(Index n, Matrix<T> a, Rows rows, Index j, T reciprocal, Index begin) {
   if (!is_complex<T> && j < SixteenSums<T>::size) {
     return sweep<T>(begin, n, [&](Index i, auto width) {
       auto value = load(a.row(j) + i, width);
-      for (Index k = 0; k < j; ++k) value -= a(k, j) * load(a.row(k) + i, width);
-      store(a.row(j) + i, reciprocal * value);
+      for (Index k = 0; k < j; ++k) value -= a(k, j) * load(rows(k) + i, width);
+      store_in_row(a, rows, j, i, reciprocal * value);
     });
   }
   for (Index i = begin; i < n; ++i) {
@@ -172,13 +189,13 @@ RYN_INLINE void finish_row(Index n, Matrix<T> a, Index j, T reciprocal, Index be
 /// first (lower: a(j + 1, j), upper: a(j, j + 1)) and of that pivot, each less its terms from the j finished columns
 /// (rows) in increasing order, in the two lanes of one vector. Left for the root of step j are a product for the
 /// element, and then its square for the pivot.
-template <Uplo Triangle, std::floating_point R>
-RYN_INLINE Vec<R, 2> next_sums(Matrix<R> a, Index j) {
+template <Uplo Triangle, std::floating_point R, class Rows>
+RYN_INLINE Vec<R, 2> next_sums(Matrix<R> a, Rows rows, Index j) {
   const auto pair = [&](Index k) {
     if constexpr (Triangle == Uplo::lower) {
       return Vec<R, 2>::load(&a(j, k));
     } else {
-      return Vec<R, 2>::generate([&](int lane) { return a(k, j + lane); });
+      return load(rows(k) + j, Width<2>{});
     }
   };
   const auto beside_next = [&](Index k) { return Triangle == Uplo::lower ? a(j + 1, k) : a(k, j + 1); };
@@ -189,10 +206,9 @@ RYN_INLINE Vec<R, 2> next_sums(Matrix<R> a, Index j) {
 
 /// Each step waits for the root of the step before. A pivot that loses its squares one by one loses all but the last
 /// while that root is formed, and so does the element whose square that is.
-template <Uplo Triangle, class T>
-[[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
+template <Uplo Triangle, class T, class Rows>
+RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
   const auto beside = [&](Index j) { return Triangle == Uplo::lower ? a.row(j) : Strided(a.column(j), 1); };
-  const auto beside_next = [&](Index j) -> T& { return Triangle == Uplo::lower ? a(j + 1, j) : a(j, j + 1); };
   RealOf<T> next_pivot = 0;
   T last_beside{};
   for (Index j = 0; j < n; ++j) {
@@ -200,14 +216,13 @@ template <Uplo Triangle, class T>
     const RealOf<T> pivot =
         j > 0 && squares_in_order<T>(j) ? next_pivot - square_of(last_beside) : updated_pivot(a(j, j), j, w);
     const bool ahead = j + 1 < n && squares_in_order<T>(j + 1);
-    // The upper triangle gathers the terms of its sums from two columns, which measured faster begun before the root;
-    // the lower one loads them in pairs, faster after it.
+    // The upper loop's sums measured faster begun before the root, the lower loop's after it.
     constexpr bool sums_first = Triangle == Uplo::upper;
     [[maybe_unused]] Vec<RealOf<T>, 2> sums;
     if constexpr (is_complex<T>) {
       if (ahead) next_pivot = minus_squares(real_part(a(j + 1, j + 1)), j, beside(j + 1));
     } else {
-      if (ahead && sums_first) sums = next_sums<Triangle>(a, j);
+      if (ahead && sums_first) sums = next_sums<Triangle>(a, rows, j);
     }
     if (!(pivot > 0)) {
       a(j, j) = failed_pivot<T>(pivot, j, w);
@@ -220,8 +235,13 @@ template <Uplo Triangle, class T>
     Index begin = j + 1;
     if constexpr (!is_complex<T>) {
       if (ahead) {
-        if (!sums_first) sums = next_sums<Triangle>(a, j);
-        beside_next(j) = last_beside = reciprocal * sums[0];
+        if (!sums_first) sums = next_sums<Triangle>(a, rows, j);
+        last_beside = reciprocal * sums[0];
+        if constexpr (Triangle == Uplo::lower) {
+          a(j + 1, j) = last_beside;
+        } else {
+          store_in_row(a, rows, j, j + 1, Vec<T, 1>::broadcast(last_beside));
+        }
         next_pivot = sums[1];
         ++begin;
       }
@@ -230,11 +250,22 @@ template <Uplo Triangle, class T>
       const T first = finish_column(n, a, j, reciprocal, begin, is_complex<T> && ahead);
       if constexpr (is_complex<T>) last_beside = first;
     } else {
-      finish_row(n, a, j, reciprocal, begin);
+      finish_row(n, a, rows, j, reciprocal, begin);
       if constexpr (is_complex<T>) last_beside = a(j, j + 1);
     }
   }
   return 0;
+}
+
+template <Uplo Triangle, class T>
+[[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
+  if constexpr (Triangle == Uplo::upper && !is_complex<T>) {
+    if (n <= RowCopy<T>::order) {
+      RowCopy<T> copy;
+      return factorise_reading<Triangle>(n, a, [&](Index k) { return copy.row(k); });
+    }
+  }
+  return factorise_reading<Triangle>(n, a, [&](Index k) { return a.row(k); });
 }
 
 template <class T>
