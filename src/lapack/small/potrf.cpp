@@ -115,8 +115,7 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
 }
 
 /// Each element of column j from row `begin` on takes its terms one by one. On request the first, which the next pivot
-/// waits for, goes first and is returned. Real rows that fill no whole vector run at the top in one vector, with
-/// masked loads and stores that touch nothing beyond them.
+/// waits for, goes first and is returned.
 template <class T>
 RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index begin, bool first_first) {
   const auto finish = [&](Index i, auto width) {
@@ -133,17 +132,50 @@ RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index be
     finish(begin, Width<1>{});
     first = a(begin, j);
   }
-  if constexpr (!is_complex<T>) {
-    using V = Vec<T, lanes_of<T>>;
-    if (const Index rest = (n - begin) % V::lanes; rest != 0) {
-      auto value = V::load_first(&a(begin, j), rest);
-      for (Index k = 0; k < j; ++k) value = value - a(j, k) * V::load_first(&a(begin, k), rest);
-      (reciprocal * value).store_first(&a(begin, j), rest);
-      begin += rest;
-    }
-  }
   for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? begin + 1 : begin, n, finish);
   return first;
+}
+
+/// `finish_column` for real data, which runs from the top down in strips of up to four vectors, so that the rows
+/// nearest the diagonal, which the next steps wait for, go first. The vectors are counted from the bottom, so that a
+/// load meets the store of the step before; rows that fill no whole vector join the first strip as a masked vector,
+/// whose loads and stores touch nothing beyond them.
+template <std::floating_point R>
+RYN_INLINE void finish_real_column(Index n, Matrix<R> a, Index j, R reciprocal, Index begin) {
+  using V = Vec<R>;
+  constexpr Index lanes = V::lanes;
+  const Index rest = (n - begin) % lanes;
+  // The strip of `count` vectors from row i, the first of them holding only the `rest` rows above the others if
+  // `masked`.
+  const auto strip = [&](Index i, auto masked, auto count) {
+    const Index top = masked ? rest : lanes;
+    const auto load_vector = [&](int v, Index k) {
+      return masked && v == 0 ? V::load_first(&a(i, k), rest) : V::load(&a(i + top + (v - 1) * lanes, k));
+    };
+    std::array<V, count> value;
+    unrolled<count>([&](auto v) { value[v] = load_vector(v, j); });
+    for (Index k = 0; k < j; ++k) {
+      const R w = a(j, k);
+      unrolled<count>([&](auto v) { value[v] = value[v] - w * load_vector(v, k); });
+    }
+    unrolled<count>([&](auto v) {
+      const V result = reciprocal * value[v];
+      if (masked && v == 0) {
+        result.store_first(&a(i, j), rest);
+      } else {
+        result.store(&a(i + top + (v - 1) * lanes, j));
+      }
+    });
+    return i + top + (count - 1) * lanes;
+  };
+  const auto vectors_from = [&](Index i) { return std::min<Index>((n - i + lanes - 1) / lanes, 4); };
+  Index i = begin;
+  if (rest != 0) {
+    with_constant<1, 2, 3, 4>(vectors_from(i), [&](auto count) { i = strip(i, constant<true>, count); });
+  }
+  while (i < n) {
+    with_constant<1, 2, 3, 4>(vectors_from(i), [&](auto count) { i = strip(i, constant<false>, count); });
+  }
 }
 
 /// The finished rows of U that the upper loop reads: up to order 16 a copy that keeps each row contiguous, so that a
@@ -246,9 +278,10 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
         ++begin;
       }
     }
-    if constexpr (Triangle == Uplo::lower) {
-      const T first = finish_column(n, a, j, reciprocal, begin, is_complex<T> && ahead);
-      if constexpr (is_complex<T>) last_beside = first;
+    if constexpr (Triangle == Uplo::lower && !is_complex<T>) {
+      finish_real_column(n, a, j, reciprocal, begin);
+    } else if constexpr (Triangle == Uplo::lower) {
+      last_beside = finish_column(n, a, j, reciprocal, begin, ahead);
     } else {
       finish_row(n, a, rows, j, reciprocal, begin);
       if constexpr (is_complex<T>) last_beside = a(j, j + 1);
