@@ -248,13 +248,11 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
     const RealOf<T> pivot =
         j > 0 && squares_in_order<T>(j) ? next_pivot - square_of(last_beside) : updated_pivot(a(j, j), j, w);
     const bool ahead = j + 1 < n && squares_in_order<T>(j + 1);
-    // The upper loop's sums measured faster begun before the root, the lower loop's after it.
-    constexpr bool sums_first = Triangle == Uplo::upper;
     [[maybe_unused]] Vec<RealOf<T>, 2> sums;
     if constexpr (is_complex<T>) {
       if (ahead) next_pivot = minus_squares(real_part(a(j + 1, j + 1)), j, beside(j + 1));
     } else {
-      if (ahead && sums_first) sums = next_sums<Triangle>(a, rows, j);
+      if (ahead) sums = next_sums<Triangle>(a, rows, j);
     }
     if (!(pivot > 0)) {
       a(j, j) = failed_pivot<T>(pivot, j, w);
@@ -267,7 +265,6 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
     Index begin = j + 1;
     if constexpr (!is_complex<T>) {
       if (ahead) {
-        if (!sums_first) sums = next_sums<Triangle>(a, rows, j);
         last_beside = reciprocal * sums[0];
         if constexpr (Triangle == Uplo::lower) {
           a(j + 1, j) = last_beside;
