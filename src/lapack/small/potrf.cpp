@@ -114,32 +114,32 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
   return element;
 }
 
-/// Each element of column j from row `begin` on takes its terms one by one. On request the first, which the next pivot
-/// waits for, goes first and is returned.
+/// Each element of complex column j takes its terms one by one. On request the first, which the next pivot waits for,
+/// goes first and is returned.
 template <class T>
-RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index begin, bool first_first) {
+RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, bool first_first) {
   const auto finish = [&](Index i, auto width) {
     auto value = load(&a(i, j), width);
     for (Index k = 0; k < j; ++k) {
       const auto x = load(&a(i, k), width);
-      value = value - real_part(a(j, k)) * x;
-      if constexpr (is_complex<T>) value = value + a(j, k).im * times_i(x);
+      value = value - a(j, k).re * x;
+      value = value + a(j, k).im * times_i(x);
     }
     store(&a(i, j), reciprocal * value);
   };
   T first{};
   if (first_first) {
-    finish(begin, Width<1>{});
-    first = a(begin, j);
+    finish(j + 1, Width<1>{});
+    first = a(j + 1, j);
   }
-  for_rows<T, Anchor::bottom, is_complex<T> ? 1 : 4>(n, first_first ? begin + 1 : begin, n, finish);
+  for_rows<T>(n, first_first ? j + 2 : j + 1, n, finish);
   return first;
 }
 
-/// `finish_column` for real data, which runs from the top down in strips of up to four vectors, so that the rows
-/// nearest the diagonal, which the next steps wait for, go first. The vectors are counted from the bottom, so that a
-/// load meets the store of the step before; rows that fill no whole vector join the first strip as a masked vector,
-/// whose loads and stores touch nothing beyond them.
+/// Each element of real column j from row `begin` on takes its terms one by one. The rows run from the top down in
+/// strips of up to four vectors, so that those nearest the diagonal, which the next steps wait for, go first. The
+/// vectors are counted from the bottom, so that a load meets the store of the step before; rows that fill no whole
+/// vector join the first strip as a masked vector, whose loads and stores touch nothing beyond them.
 template <std::floating_point R>
 RYN_INLINE void finish_real_column(Index n, Matrix<R> a, Index j, R reciprocal, Index begin) {
   using V = Vec<R>;
@@ -269,7 +269,7 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
         if constexpr (Triangle == Uplo::lower) {
           a(j + 1, j) = last_beside;
         } else {
-          store_in_row(a, rows, j, j + 1, Vec<T, 1>::broadcast(last_beside));
+          store_in_row(a, rows, j, j + 1, last_beside);
         }
         next_pivot = sums[1];
         ++begin;
@@ -278,7 +278,7 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
     if constexpr (Triangle == Uplo::lower && !is_complex<T>) {
       finish_real_column(n, a, j, reciprocal, begin);
     } else if constexpr (Triangle == Uplo::lower) {
-      last_beside = finish_column(n, a, j, reciprocal, begin, ahead);
+      last_beside = finish_column(n, a, j, reciprocal, ahead);
     } else {
       finish_row(n, a, rows, j, reciprocal, begin);
       if constexpr (is_complex<T>) last_beside = a(j, j + 1);
