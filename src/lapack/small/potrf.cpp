@@ -114,36 +114,41 @@ T failed_pivot(RealOf<T> pivot, [[maybe_unused]] Index j, [[maybe_unused]] View 
   return element;
 }
 
-/// Each element of complex column j takes its terms one by one. On request the first, which the next pivot waits for,
-/// goes first and is returned.
+/// Each element of column j from row `begin` on takes its terms one by one, in pieces counted from the bottom. On
+/// request the first, which the next pivot waits for, goes first and is returned.
 template <class T>
-RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, bool first_first) {
+RYN_INLINE T finish_column(Index n, Matrix<T> a, Index j, T reciprocal, Index begin, bool first_first) {
   const auto finish = [&](Index i, auto width) {
     auto value = load(&a(i, j), width);
     for (Index k = 0; k < j; ++k) {
       const auto x = load(&a(i, k), width);
-      value = value - a(j, k).re * x;
-      value = value + a(j, k).im * times_i(x);
+      value = value - real_part(a(j, k)) * x;
+      if constexpr (is_complex<T>) value = value + a(j, k).im * times_i(x);
     }
     store(&a(i, j), reciprocal * value);
   };
   T first{};
   if (first_first) {
-    finish(j + 1, Width<1>{});
-    first = a(j + 1, j);
+    finish(begin, Width<1>{});
+    first = a(begin, j);
   }
-  for_rows<T>(n, first_first ? j + 2 : j + 1, n, finish);
+  for_rows<T>(n, first_first ? begin + 1 : begin, n, finish);
   return first;
 }
 
-/// Each element of real column j from row `begin` on takes its terms one by one. The rows run from the top down in
-/// strips of up to four vectors, so that those nearest the diagonal, which the next steps wait for, go first. The
-/// vectors are counted from the bottom, so that a load meets the store of the step before; rows that fill no whole
-/// vector join the first strip as a masked vector, whose loads and stores touch nothing beyond them.
+/// `finish_column` for real data. The rows run from the top down in strips of up to four vectors, so that those nearest
+/// the diagonal, which the next steps wait for, go first. The vectors are counted from the bottom, so that a load meets
+/// the store of the step before; rows that fill no whole vector join the first strip as a masked vector, whose loads
+/// and stores touch nothing beyond them. A matrix whose columns below their first element all fit in less than a vector
+/// keeps to pieces: there the masked vector would hold every row, and its loads would meet none of the stores before.
 template <std::floating_point R>
 RYN_INLINE void finish_real_column(Index n, Matrix<R> a, Index j, R reciprocal, Index begin) {
   using V = Vec<R>;
   constexpr Index lanes = V::lanes;
+  if (n - 2 < lanes) {
+    finish_column(n, a, j, reciprocal, begin, false);
+    return;
+  }
   const Index rest = (n - begin) % lanes;
   // The strip of `count` vectors from row i, the first of them holding only the `rest` rows above the others if
   // `masked`.
@@ -278,7 +283,7 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
     if constexpr (Triangle == Uplo::lower && !is_complex<T>) {
       finish_real_column(n, a, j, reciprocal, begin);
     } else if constexpr (Triangle == Uplo::lower) {
-      last_beside = finish_column(n, a, j, reciprocal, ahead);
+      last_beside = finish_column(n, a, j, reciprocal, begin, ahead);
     } else {
       finish_row(n, a, rows, j, reciprocal, begin);
       if constexpr (is_complex<T>) last_beside = a(j, j + 1);
