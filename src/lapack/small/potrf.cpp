@@ -183,14 +183,13 @@ RYN_INLINE void finish_real_column(Index n, Matrix<R> a, Index j, R reciprocal, 
   }
 }
 
-/// The finished rows of U that the upper loop reads: up to order 16 a copy that keeps each row contiguous, so that a
-/// vector of a row is one load rather than one an element; beyond, the matrix itself.
-template <class T>
+/// The finished rows of U that the upper loop reads, for orders up to `Order`: a copy of the rows that take their terms
+/// one by one, which keeps each row contiguous, so that a vector of a row is one load rather than one an element.
+template <class T, Index Order>
 struct RowCopy {
-  static constexpr Index order = SixteenSums<T>::size;
-  alignas(32) std::array<T, order * order> elements;
+  alignas(32) std::array<T, SixteenSums<T>::size * Order> elements;
 
-  RYN_INLINE T* row(Index k) { return elements.data() + k * order; }
+  RYN_INLINE T* row(Index k) { return elements.data() + k * Order; }
 };
 
 /// Stores `value` at row j, column i of U, and in the copy of its rows if there is one.
@@ -295,10 +294,14 @@ RYN_INLINE Int factorise_reading(Index n, Matrix<T> a, Rows rows) {
 template <Uplo Triangle, class T>
 [[gnu::noinline]] RYN_FLATTEN Int factorise(Index n, Matrix<T> a) {
   if constexpr (Triangle == Uplo::upper && !is_complex<T>) {
-    if (n <= RowCopy<T>::order) {
-      RowCopy<T> copy;
+    // Two sizes of copy, as one of the larger size measured slower on the smaller orders.
+    const auto with_copy = [&](auto order) {
+      RowCopy<T, order> copy;
       return factorise_reading<Triangle>(n, a, [&](Index k) { return copy.row(k); });
-    }
+    };
+    constexpr Index rows = SixteenSums<T>::size;
+    if (n <= rows) return with_copy(constant<rows>);
+    if (n <= 2 * rows) return with_copy(constant<2 * rows>);
   }
   return factorise_reading<Triangle>(n, a, [&](Index k) { return a.row(k); });
 }
