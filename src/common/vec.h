@@ -171,6 +171,15 @@ struct Vec {
   }
 };
 
+/// `v`, held in a register at this point and opaque to the compiler there: it can neither load `v` again at a later
+/// use, nor put off forming it, nor merge the instructions that form it with those that use it. Kernels use it where
+/// the compiler's own choice measures slower.
+template <class T, int N>
+RYN_INLINE Vec<T, N> in_register(Vec<T, N> v) {
+  asm("" : "+x"(v.raw));
+  return v;
+}
+
 // Rearranging lanes.
 
 /// The lanes of `low`, then those of `high`.

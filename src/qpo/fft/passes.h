@@ -51,8 +51,7 @@ RYN_INLINE void store_short_transforms(const std::array<Run<R>, Radix>& y, Place
 /// loads, not the arithmetic, then bound a pass.
 template <class R, int N>
 RYN_INLINE Run<R, N> held(Run<R, N> run) {
-  asm("" : "+x"(run.re.raw), "+x"(run.im.raw));
-  return run;
+  return {in_register(run.re), in_register(run.im)};
 }
 
 template <class R, int N = lanes_of<R>>
@@ -102,9 +101,9 @@ void qpo_fft_radix4_span4(BlockSplit<double> data, const double* records, Index 
 /// which would cross the halves of the register; the compiler, left to itself, turns the two back into an insertion.
 RYN_INLINE Run<float> load_joined(BlockSplit<float> low, BlockSplit<float> high) {
   const auto part = [&](int offset) {
-    __m256 upper = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(high.data + offset));
-    asm("" : "+x"(upper));
-    return Vec<float>{_mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(low.data + offset)), upper, 0xf0)};
+    const auto upper =
+        in_register(Vec<float>{_mm256_broadcast_ps(reinterpret_cast<const __m128*>(high.data + offset))});
+    return Vec<float>{_mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(low.data + offset)), upper.raw, 0xf0)};
   };
   return {part(0), part(4)};
 }
