@@ -65,7 +65,10 @@ Int cholesky(const Argument<T>& a, char uplo, bool on_core) {
 
 TYPED_TEST(Cholesky, KeepsItsOrderOfOperationsAndItsTriangle) {
   using T = TypeParam;
-  for (const Int n : orders) {
+  // Beside the usual orders, those at which the upper loop changes how it keeps the finished rows.
+  std::vector<Int> cholesky_orders(std::begin(orders), std::end(orders));
+  cholesky_orders.insert(cholesky_orders.end(), {16, 24, 32, 33});
+  for (const Int n : cholesky_orders) {
     const Dense matrix = positive_definite<T>(n);
     for (const char uplo : {'u', 'X'}) {
       for (const bool on_core : {false, true}) {
