@@ -140,6 +140,7 @@ class BlockedProduct {
     return packs_b_itself() ? skip_bytes / Index{sizeof(T)} : 0;
   }
 
+  /// Whether the buffers, the packing of B and the kernel are all this library's own.
   bool packs_b_itself() const {
     static const GemmDescriptor<T> own = gemm_descriptor<T>();
     const GemmRoutines<T>& routines = descriptor_.routines;
@@ -148,11 +149,12 @@ class BlockedProduct {
            routines.copy_b[slot] == own.routines.copy_b[slot] && descriptor_.kernel_driver == own.kernel_driver;
   }
 
-  T* packed_b() const { return descriptor_.b.data + b_skip(); }
+  /// Where the first panel of packed B lies.
+  T* b_panels() const { return descriptor_.b.data + b_skip(); }
 
   KernelOperand<T> pack_b(Span steps, Span columns, Index panel = 0) const {
     const GemmBuffer<T>& buffer = descriptor_.b;
-    T* const panels = packed_b() + panel * buffer.panel_stride;
+    T* const panels = b_panels() + panel * buffer.panel_stride;
     const auto copy = descriptor_.routines.copy_b[slot_of(b_)];
     copy(&steps.count, &columns.count, b_.address(steps.first, columns.first), call_.ldb, panels, &buffer.panel_stride,
          nullptr);
@@ -253,7 +255,7 @@ class BlockedProduct {
       const Index panel = further.count > 0 ? (sliver.first - columns.first) / descriptor_.unroll.n : 0;
       multiply(first, sliver, steps, a, pack_b(steps, sliver, panel));
     });
-    multiply_row_blocks(further, columns, steps, {packed_b(), &descriptor_.b.panel_stride});
+    multiply_row_blocks(further, columns, steps, {b_panels(), &descriptor_.b.panel_stride});
   }
 
   void interleaved_b() {
