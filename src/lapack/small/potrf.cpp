@@ -200,7 +200,7 @@ RYN_INLINE void store_in_row(Matrix<T> a, Rows rows, Index j, Index i, Value val
 }
 
 /// Each element of row j from column `begin` on takes a dot product of two columns. Real ones too short for partial
-/// sums share vectors.
+/// sums share vectors, and read the finished rows k as rows(k), from the matrix or from a copy of its rows.
 template <class T, class Rows>
 RYN_INLINE void finish_row(Index n, Matrix<T> a, Rows rows, Index j, T reciprocal, Index begin) {
   if (!is_complex<T> && j < SixteenSums<T>::size) {
