@@ -38,9 +38,11 @@ constexpr int tile_panels = vector_registers / 8;
 template <class R>
 using PanelSums = std::array<Vec<R>, reals_per_b_step>;
 
+/// The sums of a tile of `Panels` panels of A, a `PanelSums` for each.
 template <int Panels, class R>
 using TileSums = std::array<PanelSums<R>, Panels>;
 
+/// The sums of a tile before its first step, and of a tile with no steps at all.
 template <int Panels, class R>
 RYN_INLINE TileSums<Panels, R> zero_tile_sums() {
   TileSums<Panels, R> sums;
