@@ -62,8 +62,13 @@ RYN_INLINE TileSums<Panels, R> sum_products(Index depth, Matrix<const R> a, cons
       unrolled<Panels>([&](auto v) { rows[v] = Vec<R>::load(a.column(v) + p * lanes_of<R>); });
       unrolled<reals_per_b_step>([&](auto j) {
         const auto factor = Vec<R>::broadcast(b[p * reals_per_b_step + j]);
-        // Formed at once: put off, the additions would need more registers than there are, and spill.
-        unrolled<Panels>([&](auto v) { sums[v][j] = in_register(sums[v][j] + rows[v] * factor); });
+        unrolled<Panels>([&](auto v) {
+          auto sum = (sums[v][j] + rows[v] * factor).raw;
+          // Keeps the compiler from putting off the additions, and spilling. Written on the bare register: through
+          // in_register the compiler lays out the loop otherwise, and large double products run some 5% slower.
+          asm volatile("" : "+x"(sum));
+          sums[v][j].raw = sum;
+        });
       });
     });
     depth -= steps, a.data += steps * lanes_of<R>, b += steps * reals_per_b_step;
