@@ -57,6 +57,7 @@ class BlockedProduct {
     // The paths with a packed operand, which are those without a small test, tell the kernel driver of no alpha.
     if (path->small_test == SmallTest::none) kernel_alpha_ = code == GemmPath::packed_both ? call_.alpha : nullptr;
     panel_buffer_ = descriptor_.panel.data;
+    b_skip_ = b_skip();
     (this->*path->loops)();
     if (block != nullptr) ryn_serv_deallocate(block);
     return 0;
@@ -142,7 +143,7 @@ class BlockedProduct {
 
   /// Whether the buffers, the packing of B and the kernel are all this library's own.
   bool packs_b_itself() const {
-    static const GemmDescriptor<T> own = gemm_descriptor<T>();
+    const GemmDescriptor<T> own = gemm_descriptor<T>();
     const GemmRoutines<T>& routines = descriptor_.routines;
     const int slot = slot_of(b_);
     return routines.get_bufs_size == own.routines.get_bufs_size && routines.get_bufs == own.routines.get_bufs &&
@@ -150,7 +151,7 @@ class BlockedProduct {
   }
 
   /// Where the first panel of packed B lies.
-  T* b_panels() const { return descriptor_.b.data + b_skip(); }
+  T* b_panels() const { return descriptor_.b.data + b_skip_; }
 
   KernelOperand<T> pack_b(Span steps, Span columns, Index panel = 0) const {
     const GemmBuffer<T>& buffer = descriptor_.b;
@@ -288,6 +289,7 @@ class BlockedProduct {
   Span steps_;
   const T* kernel_alpha_ = &one<T>;
   T* panel_buffer_ = nullptr;
+  Index b_skip_ = 0;  ///< See b_skip.
 };
 
 }  // namespace
