@@ -45,6 +45,11 @@ struct Queries {
 /// The questions asked since the last `take_queries` or `reset`.
 RYN_STANDIN_API Queries take_queries();
 
+/// The option letters compared through the core since the last `take_letters` or `reset`, in the order asked: for
+/// each comparison the first character of the caller's option, then the letter it was compared with ("tTnN" for trans
+/// "t" against "T", then diag "n" against "N").
+RYN_STANDIN_API std::string take_letters();
+
 /// How often the library called the core's axpy routines, and the sum of the lengths it passed them.
 struct AxpyCalls {
   std::int64_t calls = 0;

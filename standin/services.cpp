@@ -18,6 +18,9 @@ ArgumentError last_argument_error;
 std::atomic<std::int64_t> mode_queries;
 std::atomic<std::int64_t> letter_queries;
 
+std::mutex letters_asked_lock;
+std::string letters_asked;
+
 std::vector<void (*)()>& reset_actions() {
   static std::vector<void (*)()> actions;
   return actions;
@@ -37,6 +40,7 @@ void reset() {
   take_warning();
   take_argument_error();
   take_queries();
+  take_letters();
   for (const auto action : reset_actions()) action();
 }
 
@@ -46,6 +50,11 @@ std::string take_warning() {
 }
 
 Queries take_queries() { return {.mode = mode_queries.exchange(0), .letters = letter_queries.exchange(0)}; }
+
+std::string take_letters() {
+  const std::lock_guard lock(letters_asked_lock);
+  return std::exchange(letters_asked, {});
+}
 
 ArgumentError take_argument_error() {
   const std::lock_guard lock(reports);
@@ -74,6 +83,10 @@ RYN_CORE void ryn_serv_xerbla(const char* routine, const Int* position, Int rout
 
 RYN_CORE Int ryn_serv_lsame(const char* a, const char* b, Int, Int) {
   ++standin::letter_queries;
+  {
+    const std::lock_guard lock(standin::letters_asked_lock);
+    standin::letters_asked += {*a, *b};
+  }
   const auto upper = [](char letter) { return letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter; };
   return upper(*a) == upper(*b);
 }
