@@ -90,7 +90,7 @@ void hbmv(Layout layout, const char* uplo, Index n, const Int* bandwidth, T alph
   apply_beta(n, beta, ys);
   if (is_zero(alpha)) return;
   // The core compares the letter with u for single precision and with U for double.
-  const Uplo triangle = ryn_serv_lsame(uplo, is_single<T> ? "u" : "U", 1, 1) != 0 ? Uplo::upper : Uplo::lower;
+  const Uplo triangle = core_says(uplo, is_single<T> ? "u" : "U") ? Uplo::upper : Uplo::lower;
   const HermitianProduct<T> product{layout, n, alpha, {a, lda, n, k, triangle}};
   with_vectors<T>(walk(x, n, incx), ys, [&](auto xv, auto yv) { product.add(xv, yv); });
 }

@@ -268,10 +268,12 @@ void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, 
   Diag d = diag_of(*diag);
   if constexpr (std::is_same_v<T, ComplexF>) {
     if (op == Op::none || n < level1_order) {
-      // The band solve of single complex compares trans with T and diag with N through the core, and uplo with U as
-      // well once it transposes a band. It conjugates a diagonal matrix for the letters C and c alone.
-      const bool transpose = ryn_serv_lsame(trans, "T", 1, 1) != 0;
-      d = ryn_serv_lsame(diag, "N", 1, 1) != 0 ? Diag::non_unit : Diag::unit;
+      // The band solve of single complex compares trans with T and diag with N through the core, before it looks at
+      // the order, and uplo with U as well once it transposes a band. It conjugates a diagonal matrix for the letters
+      // C and c alone.
+      const bool transpose = core_says(trans, "T");
+      d = core_says(diag, "N") ? Diag::non_unit : Diag::unit;
+      if (n < 0) return;
       if (k == 0) {
         const TriangularSolve<T, true> conjugated{layout, {a, lda, n, k, triangle}, d};
         const TriangularSolve<T, false> plain{layout, {a, lda, n, k, triangle}, d};
@@ -280,14 +282,16 @@ void tbsv(Layout layout, const char* uplo, const char* trans, const char* diag, 
       }
       if (op != Op::none) {
         op = transpose ? Op::transpose : Op::conj_transpose;
-        triangle = ryn_serv_lsame(uplo, "U", 1, 1) != 0 ? Uplo::upper : Uplo::lower;
+        triangle = core_says(uplo, "U") ? Uplo::upper : Uplo::lower;
       }
     }
   } else if constexpr (std::is_same_v<T, ComplexD>) {
-    // The solve of a lower band without transposition, on both paths, compares diag with N through the core.
+    // The solve of a lower band without transposition, on both paths, compares diag with N through the core, before
+    // it looks at the order.
     if (triangle == Uplo::lower && op == Op::none && n < lower_solve_order)
-      d = ryn_serv_lsame(diag, "N", 1, 1) != 0 ? Diag::non_unit : Diag::unit;
+      d = core_says(diag, "N") ? Diag::non_unit : Diag::unit;
   }
+  if (n < 0) return;
   if constexpr (is_complex<T>) {
     if (op == Op::conj_transpose) return tbsv<T, true>(layout, triangle, op, d, n, k, a, lda, x, incx);
   }
@@ -299,7 +303,7 @@ void tbsv_entry(const char* uplo, const char* trans, const char* diag, const Int
                 const Int* lda, T* x, const Int* incx) {
   if (*n == 0) return;
   // Single complex solves A^T from order 500 on without asking for the mode; double complex asks only to solve a lower
-  // band below order 400 without transposing it.
+  // band below order 400 without transposing it. Both look at the letters themselves to choose.
   const Op op = op_of(*trans);
   bool own_loop = false;
   if constexpr (std::is_same_v<T, ComplexD>) {
@@ -308,7 +312,6 @@ void tbsv_entry(const char* uplo, const char* trans, const char* diag, const Int
     own_loop = is_complex<T> && op != Op::none && *n >= level1_order;
   }
   const Layout layout = own_loop ? Layout::by_address : layout_of_mode();
-  if (*n < 0) return;
   tbsv(layout, uplo, trans, diag, *n, *k, a, *lda, x, *incx);
 }
 
