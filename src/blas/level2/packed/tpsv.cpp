@@ -65,10 +65,12 @@ struct BlockedSolve : Solver<T, X> {
       x[c + r] = this->solved(c + r, s);
     };
     if (!this->upper()) {
+      // Double complex subtracts the solved rows in the order of their columns, the other types nearest first.
+      constexpr bool by_columns = std::is_same_v<T, ComplexD>;
       solve(0, {});
       solve(1, {0});
-      solve(2, {1, 0});
-      solve(3, {2, 1, 0});
+      by_columns ? solve(2, {0, 1}) : solve(2, {1, 0});
+      by_columns ? solve(3, {0, 1, 2}) : solve(3, {2, 1, 0});
     } else if (contiguous) {
       solve(3, {});
       solve(2, {3});

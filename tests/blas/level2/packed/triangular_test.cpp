@@ -371,8 +371,8 @@ struct TriangularModel {
     if (!upper()) {
       solve_row(0, {});
       solve_row(1, {0});
-      solve_row(2, {1, 0});
-      solve_row(3, {2, 1, 0});
+      solve_row(2, double_complex ? std::vector{0, 1} : std::vector{1, 0});
+      solve_row(3, double_complex ? std::vector{0, 1, 2} : std::vector{2, 1, 0});
     } else {
       solve_row(3, {});
       solve_row(2, {3});
