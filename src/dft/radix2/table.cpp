@@ -115,9 +115,8 @@ RYN_API Int ryn_dft_avx_c_fft_init(Descriptor* record, Descriptor* descriptor) {
   if (is_too_long<float>(n)) return status_too_long;
   const std::size_t bytes = (3 * n / 2 + scratch_alignment()) * sizeof(ComplexF);
   record->r2_table_c = dft_memory.allocate(bytes, page_alignment, service_arg_of(record->alloc_ctx));
-  if (record->r2_table_c == nullptr) {
-    return is_measuring(descriptor->alloc_ctx) ? status_ok : abandon(*record, *descriptor, status_no_memory);
-  }
+  // A measuring arena yields no table either, and the commit that counts it ends here as well.
+  if (record->r2_table_c == nullptr) return abandon(*record, *descriptor, status_no_memory);
   dft_r2_table_build_c(record->length_order, record->r2_table_c);
   return status_ok;
 }

@@ -94,7 +94,8 @@ TEST_F(Arenas, MeasuringListsCountTheirArraysAndKeepThoseTheyHave) {
   EXPECT_EQ(bytes_from(nullptr, counted[0]), 0);
 }
 
-TEST_F(Arenas, MeasuringCountsTheRadix2Table) {
+// The arena that only measures yields no table, which ends the commit as a refusal would, once the bytes are counted.
+TEST_F(Arenas, MeasuringCountsTheRadix2TableAndStops) {
   const auto d = create_descriptor<float>({2, 1 << 16}, &real);
   Descriptor* const second = create_descriptor<float>({1 << 16}, &real).release();
   d->backend_list = nullptr;
@@ -103,8 +104,9 @@ TEST_F(Arenas, MeasuringCountsTheRadix2Table) {
   d->alloc_ctx = second->alloc_ctx = &measuring;
   second->first_length = 1 << 16;
   second->length_order = 16;
-  EXPECT_EQ(legacy_core_md<float>(d.get()), status_ok);
+  EXPECT_EQ(legacy_core_md<float>(d.get()), status_no_memory);
   EXPECT_GT(bytes_from(nullptr, counted[0]), 12 << 16);
+  EXPECT_EQ(std::tuple(d->next_dimension, d->r2_table_c, d->state), std::tuple(nullptr, nullptr, State::uncommitted));
 }
 
 }  // namespace
