@@ -1,5 +1,6 @@
-// Unscaled transforms straight from their definition, for the short prime lengths. `roots` holds exp(-2 pi i j / n).
-// All input is read before any output is written, so they work in place.
+// Unscaled transforms straight from their definition, for the short prime lengths, and for even lengths of the
+// complex kernels. `roots` holds exp(-2 pi i j / n). All input is read before any output is written, so they work in
+// place.
 #pragma once
 
 #include "qpo/dft/arrays.h"
@@ -7,7 +8,15 @@
 
 namespace ryn::qpo {
 
-/// The forward transform between two complex arrays of arrays.h.
+/// The forward transform of an even length n. x[n / 2] is its own partner: the cosine sums of outputs k and n - k start
+/// at x[0] - x[n / 2] for odd k and at x[0] + x[n / 2] for even k, and y[n / 2] is the running sum that alternates
+/// u = sum[q] - u from u = x[0], with x[n / 2] taken off and the sign set by the parity of the last q.
+template <class R, class Source, class Target>
+void dft_direct_even(Int n, const Complex<R>* roots, Source signal, Target spectrum);
+
+/// The forward transform of an odd length between two complex arrays of arrays.h. A test of the parity here would let
+/// the compiler rearrange the code of the odd lengths, and with it which of two NaN operands a sum passes on; the
+/// contexts, whose direct lengths are all odd, call this one, and a caller of an even length the one above.
 template <class R, class Source, class Target>
 RYN_FLATTEN void dft_direct(Int n, const Complex<R>* roots, Source signal, Target spectrum) {
   constexpr Chains order = is_single<R> ? Chains::paired : Chains::single;

@@ -104,6 +104,34 @@ struct GenericRadix {
     for (int q = 1; q <= radix / 2; ++q) body(q);
   }
 
+  /// The symmetric pairs (q, radix - q) of any length; an even one leaves out radix / 2, which is its own partner.
+  int pair_count() const { return (radix - 1) / 2; }
+
+  /// The `even` and `odd` sums of output pair k as `PairSums` defines them, but with `base` in place of x[0], for the
+  /// direct transform of an even length. `combine` keeps its own copy of these sums: through this one the compiler
+  /// orders the operands of the odd radices differently, and a sum of two NaNs passes on the other one.
+  template <class V>
+  RYN_INLINE std::array<V, 2> sums_of(int k, const PairSums<V, capacity>& pairs, V base) const {
+    int q = 0;
+    int exponent = 0;
+    const auto add_next_term = [&](std::array<V, 2>& chain) RYN_INLINE_LAMBDA {
+      ++q;
+      exponent += exponent + k < radix ? k : k - radix;
+      chain = {chain[0] + roots[exponent].re * pairs.sum[q], chain[1] + roots[exponent].im * pairs.difference[q]};
+    };
+    std::array<V, 2> sums = {base, V{}};
+    if constexpr (Order == Chains::paired) {
+      std::array<V, 2> others{};
+      while (q + 2 <= pair_count()) {
+        add_next_term(sums);
+        add_next_term(others);
+      }
+      sums = {sums[0] + others[0], sums[1] + others[1]};
+    }
+    while (q < pair_count()) add_next_term(sums);
+    return sums;
+  }
+
   template <class V, class Emit>
   RYN_INLINE V combine(const PairSums<V, capacity>& pairs, Emit&& emit) const {
     for_each_pair([&](int k) RYN_INLINE_LAMBDA {
