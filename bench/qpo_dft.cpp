@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "qpo/dft/dft.h"
+#include "qpo/dft/stages.h"
 #include "support/bench.h"
 
 namespace ryn::bench {
@@ -27,6 +28,19 @@ Setup forward(Kind kind, Int n) {
   };
 }
 
+/// The last twiddle stage of a factor on one block of n blocked elements, into an interleaved spectrum.
+template <class R>
+Setup last_twiddle_stage(Int radix, Int n) {
+  return [=] {
+    return [=, x = random_array<Complex<R>>(n), y = Array<Complex<R>>(n),
+            twiddles = random_array<Complex<R>>(n)]() mutable {
+      const Factor<R> level{
+          .radix = radix, .sub_length = n / radix, .stride = 1, .block_count = 1, .twiddles = twiddles.data()};
+      last_stage(level, x.data(), Interleaved<Complex<R>>{y.data()});
+    };
+  };
+}
+
 template <class R>
 void rows() {
   const auto name = [](const char* what, Int n) {
@@ -40,6 +54,9 @@ void rows() {
           forward<R>(Kind::interleaved, 1009));
   compare(name("dft", 596), 0, peak<R>(operations(596)), forward<R>(Kind::interleaved, 596));
   compare(name("real dft", 1155), 0, peak<R>(operations(1155) / 2), forward<R>(Kind::real, 1155));
+  // Each column of a radix-r stage takes r - 1 complex products and the butterfly's additions.
+  compare(name("radix-4 twiddle stage", 1024), 0, peak<R>(1024 / 4 * (3 * 6 + 16)), last_twiddle_stage<R>(4, 1024));
+  compare(name("radix-2 twiddle stage", 1024), 0, peak<R>(1024 / 2 * (6 + 4)), last_twiddle_stage<R>(2, 1024));
 }
 
 const Suite suite([] {

@@ -6,6 +6,7 @@
 
 #include "common/planar.h"
 #include "common/sweep.h"
+#include "common/transpose.h"
 #include "qpo/dft/plan.h"
 #include "qpo/fft/runs.h"
 
@@ -31,6 +32,10 @@ RYN_INLINE void store_halves(T* low, T* high, Vec<T> v) {
   store(high, v.high());
 }
 
+/// The real parts of one run of the blocked layout in one vector, and its imaginary parts in another.
+template <class R>
+using BlockRun = Planar<R, PlanLimits<R>::block>;
+
 /// The layout between the stages of a length that is a multiple of `run`: that many real parts, then their imaginary
 /// parts. T is a complex type, const for an array that is only read.
 template <class T>
@@ -52,6 +57,18 @@ struct Blocked {
     R* high = as_reals(data + at.high);
     store_halves(low, high, v.re);
     store_halves(low + run, high + run, v.im);
+  }
+
+  /// The one run that starts at element `at`, on 16-byte vectors.
+  RYN_INLINE BlockRun<R> get(Index at) const {
+    const R* parts = as_reals(data + at);
+    return {load(parts, Width<run>{}), load(parts + run, Width<run>{})};
+  }
+
+  RYN_INLINE void put(Index at, BlockRun<R> v) const {
+    R* parts = as_reals(data + at);
+    store(parts, v.re);
+    store(parts + run, v.im);
   }
 };
 
@@ -80,6 +97,13 @@ struct Interleaved {
     const auto [first, second] = Exchange ? zip_in_halves(v.im, v.re) : zip_in_halves(v.re, v.im);
     store_halves(data + at.low, data + at.high, as_complex(first));
     store_halves(data + at.low + run, data + at.high + run, as_complex(second));
+  }
+
+  /// The elements of one run of the blocked layout, from `at` on.
+  RYN_INLINE void put(Index at, BlockRun<R> v) const {
+    const auto pairs = Exchange ? interleave(v.im, v.re) : interleave(v.re, v.im);
+    store(data + at, pairs[0]);
+    store(data + at + pairs[0].lanes, pairs[1]);
   }
 
  private:
@@ -123,6 +147,11 @@ struct Separate {
   RYN_INLINE void put(Halves at, Planar<RealOf<T>> v) const {
     store_halves(re + at.low, re + at.high, v.re);
     store_halves(im + at.low, im + at.high, v.im);
+  }
+
+  RYN_INLINE void put(Index at, BlockRun<RealOf<T>> v) const {
+    store(re + at, v.re);
+    store(im + at, v.im);
   }
 };
 

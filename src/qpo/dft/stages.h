@@ -4,6 +4,7 @@
 
 #include "qpo/dft/arrays.h"
 #include "qpo/dft/plan.h"
+#include "qpo/types.h"
 
 namespace ryn::qpo {
 
@@ -18,5 +19,20 @@ void twiddle_stage(const Factor<R>& level, Complex<R>* data);
 /// The twiddle stage of level 0, which leaves the spectrum in the caller's layout. `in` may be that very array.
 template <class R, class Target>
 void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum);
+
+/// `last_stage` of a factor 2.
+template <class R, class Target>
+void radix2_last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum);
+
+/// The factor-2 twiddle stage on `count` blocks of 2 * len elements in the blocked layout, len a multiple of the run,
+/// with x1 multiplied by its twiddle (its conjugate for the inverse) before the sum and difference with x0. `count` 0
+/// is the last stage of a length that keeps its data blocked: one block, written interleaved. Below 0, single
+/// precision takes it the same way, while double precision writes nothing. `src` may be `dst`.
+template <class R, Direction D>
+void radix2_twiddle(const Complex<R>* src, Complex<R>* dst, Int len, Int count, const Complex<R>* tw);
+
+/// The same on one block, written to the arrays of real and of imaginary parts in natural order.
+template <class R, Direction D>
+void radix2_twiddle_split(const Complex<R>* src, R* dst_re, R* dst_im, Int len, const Complex<R>* tw);
 
 }  // namespace ryn::qpo

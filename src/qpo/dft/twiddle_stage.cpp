@@ -93,12 +93,16 @@ bool is_blocked(const Factor<R>& level) {
 
 template <class R>
 void twiddle_stage(const Factor<R>& level, Complex<R>* data) {
+  if (level.radix == 2) {
+    return radix2_twiddle<R, Direction::forward>(data, data, level.sub_length, level.block_count, level.twiddles);
+  }
   if (is_blocked(level)) return blocked_stage(level, data, Blocked<Complex<R>>{data});
   interleaved_stage(level, data, Interleaved<Complex<R>>{data});
 }
 
 template <class R, class Target>
 void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum) {
+  if (level.radix == 2) return radix2_last_stage(level, in, spectrum);
   if (is_blocked(level)) return blocked_stage(level, in, spectrum);
   interleaved_stage(level, in, spectrum);
 }
