@@ -62,7 +62,8 @@ Compressed<T> read_store(const MatrixStore& store, bool csc) {
   for (Int i = 0; i < c.lines; ++i) {
     for (Int k = store.row_start[i] - c.base; k < store.row_end[i] - c.base; ++k) {
       c.index.push_back(store.col_index[k]);
-      if (values != nullptr) c.values.insert(c.values.end(), values + k * c.area(), values + (k + 1) * c.area());
+      if (values != nullptr)
+        c.values.insert(c.values.end(), values + std::int64_t{k} * c.area(), values + (std::int64_t{k} + 1) * c.area());
     }
     c.ptr.push_back(static_cast<Int>(c.index.size()) + c.base);
   }
@@ -75,18 +76,19 @@ template <class T>
 Compressed<T> transposed(const Compressed<T>& a) {
   Compressed<T> t = a;
   std::swap(t.lines, t.others);
-  std::vector<Int> counts(t.lines + 1);
+  std::vector<Int> counts(std::size_t(t.lines) + 1);
   for (const Int j : a.index) ++counts[j - a.base + 1];
-  for (Int j = 0; j < t.lines; ++j) counts[j + 1] += counts[j];
-  t.ptr.assign(t.lines + 1, a.base);
-  for (Int j = 0; j <= t.lines; ++j) t.ptr[j] = counts[j] + a.base;
+  for (std::int64_t j = 0; j < t.lines; ++j) counts[j + 1] += counts[j];
+  t.ptr.assign(std::size_t(t.lines) + 1, a.base);
+  for (std::int64_t j = 0; j <= t.lines; ++j) t.ptr[j] = counts[j] + a.base;
   const Int area = a.area();
   for (Int i = 0; i < a.lines; ++i) {
     for (Int k = a.ptr[i] - a.base; k < a.ptr[i + 1] - a.base; ++k) {
       const Int place = counts[a.index[k] - a.base]++;
       t.index[place] = i + a.base;
       for (Int r = 0; r < a.size; ++r) {
-        for (Int s = 0; s < a.size; ++s) t.values[place * area + r * a.size + s] = a.values[k * area + s * a.size + r];
+        for (Int s = 0; s < a.size; ++s)
+          t.values[std::int64_t{place} * area + r * a.size + s] = a.values[std::int64_t{k} * area + s * a.size + r];
       }
     }
   }
@@ -96,7 +98,7 @@ Compressed<T> transposed(const Compressed<T>& a) {
 /// Hands the arrays of `c` over to `store`, in the three-array form; false when memory is refused.
 template <class T>
 bool give_arrays(const Compressed<T>& c, MatrixStore& store) {
-  Int* ptr = core_array<Int>(c.lines + 1);
+  Int* ptr = core_array<Int>(std::int64_t{c.lines} + 1);
   Int* index = core_array<Int>(std::ssize(c.index));
   T* values = core_array<T>(std::ssize(c.values));
   if (ptr == nullptr || index == nullptr || values == nullptr) {
@@ -194,7 +196,7 @@ Triplets<T> triplets_of(const Handle* a) {
         const Int other = (c.index[k] - c.base) * b + q;
         m.row.push_back(is_csc(a) ? other : line);
         m.column.push_back(is_csc(a) ? line : other);
-        m.values.push_back(c.values[k * c.area() + e]);
+        m.values.push_back(c.values[std::int64_t{k} * c.area() + e]);
       }
     }
   }
@@ -213,9 +215,9 @@ Compressed<T> csr_of(Triplets<T> m, Int op) {
   c.lines = m.rows;
   c.others = m.columns;
   c.base = m.base;
-  std::vector<Int> counts(m.rows + 1);
+  std::vector<Int> counts(std::size_t(m.rows) + 1);
   for (const Int i : m.row) ++counts[i + 1];
-  for (Int i = 0; i < m.rows; ++i) counts[i + 1] += counts[i];
+  for (std::int64_t i = 0; i < m.rows; ++i) counts[i + 1] += counts[i];
   for (const Int k : counts) c.ptr.push_back(k + m.base);
   c.index.resize(m.row.size());
   c.values.resize(m.row.size());

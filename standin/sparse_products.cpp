@@ -67,11 +67,11 @@ template <class T>
 Rows<T> transpose(const Rows<T>& x, bool conjugated) {
   Rows<T> t = x;
   std::swap(t.rows, t.columns);
-  std::vector<Int> next(t.rows + 1);
+  std::vector<Int> next(std::size_t(t.rows) + 1);
   for (const Int j : x.col) ++next[j - x.base + 1];
-  for (Int j = 0; j < t.rows; ++j) next[j + 1] += next[j];
-  t.ptr.resize(t.rows + 1);
-  for (Int j = 0; j <= t.rows; ++j) t.ptr[j] = next[j] + x.base;
+  for (std::int64_t j = 0; j < t.rows; ++j) next[j + 1] += next[j];
+  t.ptr.resize(std::size_t(t.rows) + 1);
+  for (std::int64_t j = 0; j <= t.rows; ++j) t.ptr[j] = next[j] + x.base;
   const Int area = x.size * x.size;
   for (Int i = 0; i < x.rows; ++i) {
     for (Int k = x.ptr[i] - x.base; k < x.ptr[i + 1] - x.base; ++k) {
@@ -127,7 +127,7 @@ struct Result {
 /// A row pointer in the base `c_base` from counts that were added to zeros.
 void accumulate(Int* ptr, Int rows, Int c_base) {
   ptr[0] = c_base;
-  for (Int i = 0; i < rows; ++i) ptr[i + 1] += ptr[i];
+  for (std::int64_t i = 0; i < rows; ++i) ptr[i + 1] += ptr[i];
 }
 
 bool is_request(Int request) { return request >= 90 && request <= 94; }
@@ -174,15 +174,15 @@ Int spmm(Int rows, Int columns, Operand<T> a, Operand<T> b, Int c_base, T** c_va
   const Int* b_end = b.end - a.base;
   const Int* b_col = b.col - b.base;
   const T* b_val = b.val - std::int64_t{b.base} * area;
-  std::vector<Int> marker(columns + 2, -1);
+  std::vector<Int> marker(std::size_t(columns) + 2, -1);
 
   Result<T> c{is_finishing(request) ? *c_ptr : nullptr, is_finishing(request) ? *c_col : nullptr,
               is_finishing(request) ? *c_val : nullptr};
   const bool ptr_is_new = c.ptr == nullptr;
   if (ptr_is_new) {
-    c.ptr = core_array<Int>(rows + 1);
+    c.ptr = core_array<Int>(std::int64_t{rows} + 1);
     if (c.ptr == nullptr) return no_memory;
-    std::fill_n(c.ptr, rows + 1, 0);
+    std::fill_n(c.ptr, std::int64_t{rows} + 1, 0);
     by_type<T>(RYN_LIBRARY(ryn_sparse_s_csr__g_n_spmm_notr_row_struct_i4_avx),
                RYN_LIBRARY(ryn_sparse_d_csr__g_n_spmm_notr_row_struct_i4_avx),
                RYN_LIBRARY(ryn_sparse_c_csr__g_n_spmm_notr_row_struct_i4_avx),
@@ -238,9 +238,9 @@ Int symmetric_product(Int request, Int n, Int c_base, Int area, T** c_val, Int**
               is_finishing(request) ? *c_val : nullptr};
   const bool ptr_is_new = c.ptr == nullptr;
   if (ptr_is_new) {
-    c.ptr = core_array<Int>(n + 1);
+    c.ptr = core_array<Int>(std::int64_t{n} + 1);
     if (c.ptr == nullptr) return no_memory;
-    std::fill_n(c.ptr, n + 1, 0);
+    std::fill_n(c.ptr, std::int64_t{n} + 1, 0);
     count(c.ptr);
     accumulate(c.ptr, n, c_base);
   }
@@ -263,7 +263,7 @@ Int syrk(Int request, Int op, Int rows, Int columns, Operand<T> a, Operand<T> t,
   const Rows<T>& y = factors.second;
   const Int n = x.rows;
   const Int area = bsr ? size * size : 1;
-  std::vector<Int> marker(std::max(n, x.columns) + 1, -1), cursor(x.columns + 1);
+  std::vector<Int> marker(std::size_t(std::max(n, x.columns)) + 1, -1), cursor(std::size_t(x.columns) + 1);
   const auto count = [&](Int* counts) {
     by_type<T>(RYN_LIBRARY(ryn_sparse_s_csr__g_n_syrk_notr_struct_i4_avx),
                RYN_LIBRARY(ryn_sparse_d_csr__g_n_syrk_notr_struct_i4_avx),
@@ -353,8 +353,9 @@ Int sypr(Int request, Int op, Int rows, Int columns, Operand<T> a, Operand<T> t,
   const Int n = x.rows;
   const Int inner = x.columns;
   const Int area = bsr ? size * size : 1;
-  std::vector<Int> marker(std::max(n, inner) + 1, -1), work_col(inner + 1), cursor(inner + 1), products(n + 1);
-  std::vector<T> work_val(std::int64_t{inner + 1} * area);
+  std::vector<Int> marker(std::size_t(std::max(n, inner)) + 1, -1), work_col(std::size_t(inner) + 1),
+      cursor(std::size_t(inner) + 1), products(std::size_t(n) + 1);
+  std::vector<T> work_val((std::int64_t{inner} + 1) * area);
   const auto count = [&](Int* counts) {
     by_type<T>(RYN_LIBRARY(ryn_sparse_s_csr__g_n_sypr_notr_row_struct_i4_avx),
                RYN_LIBRARY(ryn_sparse_d_csr__g_n_sypr_notr_row_struct_i4_avx),

@@ -19,8 +19,8 @@ Int sparse_widen_row_pointer(Int old_count, Int new_count, Int fill, Int* source
   }
   auto* widened = static_cast<Int*>(new_array(std::int64_t{new_count} + 1, sizeof(Int)));
   if (widened == nullptr) return code_of(Status::allocation_failed);
-  for (Int i = 0; i <= old_count; ++i) widened[i] = source[i];
-  for (Int i = old_count + 1; i <= new_count; ++i) widened[i] = fill;
+  for (Index i = 0; i <= old_count; ++i) widened[i] = source[i];
+  for (Index i = Index{old_count} + 1; i <= new_count; ++i) widened[i] = fill;
   *result = widened;
   return 0;
 }

@@ -65,12 +65,13 @@ Int copy_compressed(Format format, const MatrixStore& store, CopyArrays& a, Hand
   const Int nnz = store.row_end[n - 1] - store.base;
   const std::int64_t values = std::int64_t{nnz} * store.block_size * store.block_size;
   const bool three_arrays = is_three_array(store.row_start, store.row_end);
+  const std::int64_t starts = std::int64_t{n} + (three_arrays ? 1 : 0);
   a.index = static_cast<Int*>(new_array(nnz, sizeof(Int)));
   if (a.index != nullptr) a.values = new_array(values, sizeof(T));
-  if (a.values != nullptr) a.starts = static_cast<Int*>(new_array(three_arrays ? n + 1 : n, sizeof(Int)));
+  if (a.values != nullptr) a.starts = static_cast<Int*>(new_array(starts, sizeof(Int)));
   if (a.starts != nullptr) a.ends = three_arrays ? a.starts + 1 : static_cast<Int*>(new_array(n, sizeof(Int)));
   if (a.ends == nullptr) return code_of(Status::allocation_failed);
-  std::copy_n(store.row_start, three_arrays ? n + 1 : n, a.starts);
+  std::copy_n(store.row_start, starts, a.starts);
   if (!three_arrays) std::copy_n(store.row_end, n, a.ends);
   std::copy_n(store.col_index, nnz, a.index);
   std::copy_n(static_cast<const T*>(store.values), values, static_cast<T*>(a.values));

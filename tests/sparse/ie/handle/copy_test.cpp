@@ -1,4 +1,7 @@
 // Copies of a handle and conversions to CSR and BSR.
+#include <cstdlib>
+#include <memory>
+
 #include "sparse/ie/handle/handles.h"
 #include "standin/sparse_handle.h"
 
@@ -79,6 +82,27 @@ TEST(Copies, TheCopyChecksItsArguments) {
   EXPECT_EQ(ryn_sparse_copy_i4_avx(m.handle, 20, 41, 50, &copy), 1);
   m.handle->primary = primary;
   EXPECT_EQ(copy, nullptr);
+}
+
+TEST(Copies, HugeOrderCopyIsRefusedWithoutAWrappedCount) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs an 8 GiB row pointer";
+  // Zero pages that are never written: the matrix has no entries, and the copy reads only its last row end.
+  constexpr Int n = 2147483647;
+  const std::unique_ptr<Int, decltype(&std::free)> starts(
+      static_cast<Int*>(std::calloc(std::size_t{1} + n, sizeof(Int))), &std::free);
+  ASSERT_NE(starts, nullptr);
+  Int column = 0;
+  double value = 0;
+  for (const bool three : {true, false}) {
+    SCOPED_TRACE(three);
+    Handle* h = nullptr;
+    ASSERT_EQ(
+        ryn_sparse_d_create_csr_i4_avx(&h, 0, n, n, starts.get(), starts.get() + (three ? 1 : 0), &column, &value), 0);
+    Handle* copy = nullptr;
+    EXPECT_EQ(ryn_sparse_copy_i4_avx(h, 20, 0, 50, &copy), 2);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
+  }
 }
 
 TYPED_TEST(Copies, ARefusedCopyLeavesNothing) {
