@@ -1,4 +1,5 @@
 // The commit with its walk over the backend list, the release that undoes it, and what nodes ask on the way.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,6 +40,18 @@ void publish(Descriptor& d) {
   d.commit_backward_scale_f = static_cast<float>(d.backward_scale);
 }
 
+/// Whether the data of one side, the points of every transform in the type of the forward domain, lie beyond what an
+/// address can reach: then no caller can pass them, and a commit that the nodes accept is undone. Lengths below 1 are
+/// the nodes' to refuse.
+bool data_is_unaddressable(const Descriptor& d) {
+  CheckedSize bytes = d.precision == Precision::binary32 ? sizeof(float) : sizeof(double);
+  if (d.forward_domain == Domain::complex) bytes = bytes * 2;
+  for (const DimensionList* list : {&d.dims, &d.batch}) {
+    for (const Dimension& record : *list) bytes = bytes * std::max(record.length, 1);
+  }
+  return bytes.overflowed();
+}
+
 /// In place, contiguous real lines must start where their complex spectra do. The direction is not known yet, so either
 /// side may be the real one.
 bool layout_is_consistent(const Descriptor& d) {
@@ -70,7 +83,10 @@ Int ask_nodes(Descriptor& d) {
 
 Int dft_commit_descriptor(Descriptor* d) {
   if (const Int status = normalise(*d)) return status;
-  return dft_commit_child(d);
+  const Int status = dft_commit_child(d);
+  if (status != status_ok || !data_is_unaddressable(*d)) return status;
+  d->release(d);
+  return status_no_memory;
 }
 
 Int dft_commit_child(Descriptor* d) {

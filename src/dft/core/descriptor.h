@@ -16,6 +16,7 @@ extern const Methods dft_methods;
 
 /// Normalises the lists, publishes what the nodes read, and asks them in turn until one accepts. Otherwise returns the
 /// last answer, a decline as a bad value. Without a backend list it returns 0, and the descriptor stays uncommitted.
+/// Data beyond what an address can reach undoes an accepted commit, which then returns 1.
 Int dft_commit_descriptor(Descriptor* descriptor);
 
 /// The same on normalised lists that the caller has filled.

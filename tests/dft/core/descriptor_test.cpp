@@ -224,6 +224,51 @@ TEST(Commit, ChecksTheLayoutOfRealTransformsInPlace) {
   EXPECT_EQ(status({2, 2, 70}, {2, 1, 17}, 300, 100), status_ok);
 }
 
+/// Data that no address can reach cannot be passed: where the nodes would take the descriptor, it is refused as if its
+/// memory could not be had. The largest data that fits still commits, and the nodes' own refusals stand.
+TEST(Commit, DataBeyondTheAddressSpaceIsRefused) {
+  constexpr bool narrow = sizeof(void*) == 4;
+  struct Case {
+    const char* type;
+    std::vector<Int> lengths;
+    Int howmany;
+    Int narrow_status;  ///< In a 32-bit address space; in a 64-bit one, 0.
+    bool wide = true;   ///< Also run in a 64-bit address space, where the tables of some would take gigabytes.
+  };
+  const Case cases[] = {
+      {"z", {65536, 65536}, 1, status_no_memory},
+      {"z", {46341, 46341}, 1, status_no_memory},
+      {"z", {2048, 2048, 2048}, 1, status_no_memory},
+      {"z", {1 << 30}, 1, status_no_memory, false},
+      {"z", {1 << 28}, 1, status_no_memory, false},  // 2^32 bytes
+      {"z", {1 << 26}, 1, status_ok},
+      {"z", {16383, 16385}, 1, status_ok},  // 2^32 - 16 bytes
+      {"z", {16384, 16384}, 1, status_no_memory},
+      {"z", {64}, 1 << 22, status_no_memory},
+      {"c", {16384, 16384}, 1, status_ok},
+      {"d", {16384, 32768}, 1, status_no_memory},
+      {"s", {16384, 32768}, 1, status_ok},
+      {"d", {1 << 29}, 1, status_bad_value, false},  // No node takes a real line this long.
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c.type, c.lengths[0], c.lengths.size(), c.howmany));
+    if (!narrow && !c.wide) continue;
+    const std::string type = c.type;
+    const auto d = type == "z"   ? create_descriptor<ComplexD>(c.lengths)
+                   : type == "c" ? create_descriptor<ComplexF>(c.lengths)
+                   : type == "d" ? create_descriptor<double>(c.lengths)
+                                 : create_descriptor<float>(c.lengths);
+    ASSERT_NE(d, nullptr);
+    if (c.howmany != 1) set_batch(*d, c.howmany, c.lengths[0], c.lengths[0]);
+    const Int status = commit(*d);
+    EXPECT_EQ(status, narrow ? c.narrow_status : status_ok);
+    if (status != status_ok) {
+      EXPECT_EQ(d->state, State::uncommitted);
+      EXPECT_EQ(d->compute_forward, nullptr);
+    }
+  }
+}
+
 /// Waits for the whole gang, then counts itself in the slot of its gang.
 Int meet(TeamRecord* gang, Int, Int index, Int size, Int member, void* counts) {
   const std::atomic_ref arrivals(gang->arrival_count);
