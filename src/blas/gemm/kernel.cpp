@@ -193,7 +193,10 @@ struct RowProducts {
     }
   }
 
-  /// Real data have orders of their own for few rows in a column beyond the last whole panel of B.
+  /// Real data have orders of their own for few rows in a column beyond the last whole panel of B. With so few rows a
+  /// step has little work, so such a column takes sixteen steps a turn: up to three rows of float, and one of double.
+  /// Two or three rows of double follow with turns of four steps, which leave the same sums as groups of four, and
+  /// complex data have no turn of sixteen.
   RYN_INLINE Vec<T> sum(bool leftover_column) const {
     constexpr int lanes = lanes_of<RealOf<T>>;
     constexpr int long_group = 16;

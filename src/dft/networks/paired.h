@@ -66,7 +66,9 @@ class Pairing {
     int best = 0;
     for (int shift = 1 - rows_; shift < rows_; ++shift) {
       // Splits repeat their stages on groups that lie a divisor of the length apart, and a prime-factor map puts alike
-      // outputs anywhere. Trying every shift takes too long for the longest programs.
+      // outputs anywhere. The compiler evaluates each shift tried as a pass over the whole program, so only programs
+      // of up to 1000 steps also try every shift down; longer ones keep to the divisors, which bounds the time their
+      // codelets take to compile. Pairing leaves every bit of a result, so the bound changes only speed.
       const int magnitude = shift < 0 ? -shift : shift;
       if (shift == 0) continue;
       const bool divides = rows_ % magnitude == 0 || rows_ % (rows_ - magnitude) == 0;

@@ -19,7 +19,9 @@ constinit Int barrier_lock = 0;
 
 Int build_axis(CodeletAxis& axis, Int length) {
   axis.length = length;
-  const bool has_codelet = std::has_single_bit(as_unsigned(length)) && as_unsigned(length) <= 64;
+  // A power of two up to the longest of the table's codelets is transformed by one; any other length by a context.
+  constexpr unsigned longest = 1U << qpo::highest_codelet_order(qpo::Kind::interleaved);
+  const bool has_codelet = std::has_single_bit(as_unsigned(length)) && as_unsigned(length) <= longest;
   return has_codelet ? status_ok : axis.context.create(length, qpo::qpo_scale_none);
 }
 

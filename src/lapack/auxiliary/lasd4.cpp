@@ -69,14 +69,19 @@ R converted(R eta, R sigma) {
   return square > 0 ? eta / (std::sqrt(square) + sigma) : eta / sigma;
 }
 
+/// f at one sigma, split at the origin's pole into the sums over the poles before it and after it.
 template <class R>
 struct Evaluation {
+  /// The sum of the terms z(j)^2 / (delta(j) work(j)) of the poles before the origin, and of their derivatives.
   R psi = 0;
   R dpsi = 0;
+  /// The same for the poles after the origin; for the largest root, the term of the origin's pole n itself.
   R phi = 0;
   R dphi = 0;
+  /// f itself, and (interior roots) its derivative, the origin's term included.
   R w = 0;
   R dw = 0;
+  /// The bound on the rounding error of w: the root is taken once w is within it times the machine epsilon.
   R erretm = 0;
 };
 
@@ -184,27 +189,27 @@ class InteriorRoot {
 
   Int solve(R* sigma) {
     place_origin();
-    *sigma = tau_ + s_.d(ii_);
-    s_.place(s_.d(ii_), tau_);
+    *sigma = shift_ + s_.d(origin_);
+    s_.place(s_.d(origin_), shift_);
     evaluate(true);
     for (int pass = 2; pass <= last_pass; ++pass) {
       if (e_.erretm * s_.eps >= std::abs(e_.w)) return 0;
       if (e_.w <= 0) {
-        sglb_ = sglb_ > tau_ ? sglb_ : tau_;
+        lower_bound_ = lower_bound_ > shift_ ? lower_bound_ : shift_;
       } else {
-        sgub_ = sgub_ < tau_ ? sgub_ : tau_;
+        upper_bound_ = upper_bound_ < shift_ ? upper_bound_ : shift_;
       }
       const R eta = bracketed(converted(newton_guarded(model_step(pass)), *sigma));
-      tau_ = tau_ + eta;
+      shift_ = shift_ + eta;
       *sigma = *sigma + eta;
       s_.move(eta);
       const R prew = e_.w;
       evaluate(false);
       const R tenth = std::abs(prew) / 10;
       if (pass == 2) {
-        swtch_ = orgati_ ? -e_.w > tenth : e_.w > tenth;
+        middle_way_ = origin_below_ ? -e_.w > tenth : e_.w > tenth;
       } else if (e_.w * prew > 0 && std::abs(e_.w) > tenth) {
-        swtch_ = !swtch_;
+        middle_way_ = !middle_way_;
       }
     }
     return 1;
@@ -218,8 +223,8 @@ class InteriorRoot {
     const Index ip1 = i + 1;
     const R di = s_.d(i);
     const R dip1 = s_.d(ip1);
-    delsq_ = (dip1 - di) * (dip1 + di);
-    const R delsq2 = delsq_ * R(0.5);
+    gap_ = (dip1 - di) * (dip1 + di);
+    const R delsq2 = gap_ * R(0.5);
     const R sq2 = std::sqrt((di * di + dip1 * dip1) * R(0.5));
     s_.place(di, delsq2 / (sq2 + di));
     R psi0 = 0;
@@ -231,36 +236,36 @@ class InteriorRoot {
     const R zi2 = s_.z(i) * s_.z(i);
     const R zip12 = s_.z(ip1) * s_.z(ip1);
     if (w > 0) {
-      orgati_ = true;
-      ii_ = i;
-      sglb_ = 0;
-      sgub_ = delsq2 / (sq2 + di);
-      const R a = c * delsq_ + zi2 + zip12;
-      const R b = zi2 * delsq_;
+      origin_below_ = true;
+      origin_ = i;
+      lower_bound_ = 0;
+      upper_bound_ = delsq2 / (sq2 + di);
+      const R a = c * gap_ + zi2 + zip12;
+      const R b = zi2 * gap_;
       const R root = std::sqrt(std::abs(a * a - b * 4 * c));
       const R tau2 = a > 0 ? (b + b) / (a + root) : (a - root) / (c + c);
-      tau_ = tau2 / (std::sqrt(di * di + tau2) + di);
+      shift_ = tau2 / (std::sqrt(di * di + tau2) + di);
       const R small = std::sqrt(s_.eps);
       if (di <= small * dip1 && std::abs(s_.z(i)) <= small && di > 0) {
-        tau_ = 10 * di < sgub_ ? 10 * di : sgub_;
-        geomavg_ = true;
+        shift_ = 10 * di < upper_bound_ ? 10 * di : upper_bound_;
+        geometric_ = true;
       }
     } else {
-      orgati_ = false;
-      ii_ = ip1;
-      sglb_ = -(delsq2 / (sq2 + dip1));
-      sgub_ = 0;
-      const R a = delsq_ * c - zi2 - zip12;
-      const R b = zip12 * delsq_;
+      origin_below_ = false;
+      origin_ = ip1;
+      lower_bound_ = -(delsq2 / (sq2 + dip1));
+      upper_bound_ = 0;
+      const R a = gap_ * c - zi2 - zip12;
+      const R b = zip12 * gap_;
       const R root = std::sqrt(std::abs(a * a + b * 4 * c));
       const R tau2 = a < 0 ? (b + b) / (a - root) : -((a + root) / (c + c));
-      tau_ = tau2 / (std::sqrt(std::abs(dip1 * dip1 + tau2)) + dip1);
+      shift_ = tau2 / (std::sqrt(std::abs(dip1 * dip1 + tau2)) + dip1);
     }
   }
 
   void evaluate(bool first) {
     const Index n = s_.n;
-    const Index ii = ii_;
+    const Index ii = origin_;
     e_ = {};
     for (Index j = 1; j <= ii - 1; ++j) {
       const R t = s_.z(j) / (s_.work(j) * s_.delta(j));
@@ -282,8 +287,8 @@ class InteriorRoot {
     e_.w = outer + t;
     e_.erretm = (e_.phi - e_.psi) * 8 + e_.erretm + (s_.rhoinv + s_.rhoinv) + std::abs(t) * 3;
     if (first) {
-      swtch3_ = (outer < 0 && orgati_) || (outer > 0 && !orgati_);
-      if (ii == 1 || ii == n) swtch3_ = false;
+      three_poles_ = (outer < 0 && origin_below_) || (outer > 0 && !origin_below_);
+      if (ii == 1 || ii == n) three_poles_ = false;
     }
   }
 
@@ -298,26 +303,26 @@ class InteriorRoot {
     R dpsi = e_.dpsi;
     R dphi = e_.dphi;
     R c;
-    if (!swtch_) {
-      if (orgati_) {
+    if (!middle_way_) {
+      if (origin_below_) {
         const R q = s_.z(i) / dtisq;
-        c = w - dtipsq * dw + q * q * delsq_;
+        c = w - dtipsq * dw + q * q * gap_;
       } else {
         const R q = s_.z(ip1) / dtipsq;
-        c = w - dtisq * dw - q * q * delsq_;
+        c = w - dtisq * dw - q * q * gap_;
       }
     } else {
-      const R t = s_.z(ii_) / (s_.work(ii_) * s_.delta(ii_));
-      (orgati_ ? dpsi : dphi) = (orgati_ ? dpsi : dphi) + t * t;
+      const R t = s_.z(origin_) / (s_.work(origin_) * s_.delta(origin_));
+      (origin_below_ ? dpsi : dphi) = (origin_below_ ? dpsi : dphi) + t * t;
       c = w - dtisq * dpsi - dtipsq * dphi;
     }
     R a = (dtisq + dtipsq) * w - dtisq * dtipsq * dw;
     const R b = dtisq * dtipsq * w;
     if (c == 0) {
       if (a == 0) {
-        if (!swtch_) {
-          a = orgati_ ? s_.z(i) * s_.z(i) + dtipsq * dtipsq * (dpsi + dphi)
-                      : s_.z(ip1) * s_.z(ip1) + dtisq * dtisq * (dpsi + dphi);
+        if (!middle_way_) {
+          a = origin_below_ ? s_.z(i) * s_.z(i) + dtipsq * dtipsq * (dpsi + dphi)
+                            : s_.z(ip1) * s_.z(ip1) + dtisq * dtisq * (dpsi + dphi);
         } else {
           a = dtisq * dtisq * dpsi + dtipsq * dtipsq * dphi;
         }
@@ -330,8 +335,8 @@ class InteriorRoot {
 
   /// The step in squares of the three-pole model by the core's solver, or of the two-pole model when that fails.
   R model_step(int pass) {
-    if (!swtch3_) return two_pole_step();
-    const Index ii = ii_;
+    if (!three_poles_) return two_pole_step();
+    const Index ii = origin_;
     const R dtiim = s_.work(ii - 1) * s_.delta(ii - 1);
     const R dtiip = s_.work(ii + 1) * s_.delta(ii + 1);
     const R temp = s_.rhoinv + e_.psi + e_.phi;
@@ -339,11 +344,11 @@ class InteriorRoot {
     const R dphi = e_.dphi;
     R c;
     R zz[3];
-    if (swtch_) {
+    if (middle_way_) {
       c = temp - dtiim * dpsi - dtiip * dphi;
       zz[0] = dtiim * dtiim * dpsi;
       zz[2] = dtiip * dtiip * dphi;
-    } else if (orgati_) {
+    } else if (origin_below_) {
       const R q = s_.z(ii - 1) / dtiim;
       const R t1 = q * q;
       const R dm = s_.d(ii - 1);
@@ -363,13 +368,13 @@ class InteriorRoot {
     zz[1] = s_.z(ii) * s_.z(ii);
     const R dd[3] = {dtiim, s_.delta(ii) * s_.work(ii), dtiip};
     const Int niter = pass;
-    const Int orgati = orgati_ ? 1 : 0;
+    const Int orgati = origin_below_ ? 1 : 0;
     const R w = e_.w;
     R eta = 0;
     Int info = 0;
     by_precision<R>(ryn_lapack_slaed6, ryn_lapack_dlaed6)(&niter, &orgati, &c, dd, zz, &w, &eta, &info);
     if (info == 0) return eta;
-    swtch3_ = false;
+    three_poles_ = false;
     return two_pole_step();
   }
 
@@ -377,28 +382,42 @@ class InteriorRoot {
 
   /// A step that would leave the bracket goes halfway to its far end, or to the geometric mean.
   R bracketed(R eta) const {
-    const R target = tau_ + eta;
-    if (!(target > sgub_ || target < sglb_)) return eta;
+    const R target = shift_ + eta;
+    if (!(target > upper_bound_ || target < lower_bound_)) return eta;
     const R w = e_.w;
-    eta = w < 0 ? (sgub_ - tau_) * R(0.5) : (sglb_ - tau_) * R(0.5);
-    if (geomavg_) {
-      if (w < 0 && tau_ > 0) eta = std::sqrt(tau_ * sgub_) - tau_;
-      if (!(w < 0) && sglb_ > 0) eta = std::sqrt(tau_ * sglb_) - tau_;
+    eta = w < 0 ? (upper_bound_ - shift_) * R(0.5) : (lower_bound_ - shift_) * R(0.5);
+    if (geometric_) {
+      if (w < 0 && shift_ > 0) eta = std::sqrt(shift_ * upper_bound_) - shift_;
+      if (!(w < 0) && lower_bound_ > 0) eta = std::sqrt(shift_ * lower_bound_) - shift_;
     }
     return eta;
   }
 
   const Secular<R>& s_;
+  /// The root sought lies between d(i) and d(i + 1).
   Index i_;
-  Index ii_ = 0;
-  bool orgati_ = false;
-  bool geomavg_ = false;
-  bool swtch3_ = false;
-  bool swtch_ = false;
-  R delsq_ = 0;
-  R tau_ = 0;
-  R sglb_ = 0;
-  R sgub_ = 0;
+  /// The index of the pole taken as origin: i or i + 1.
+  Index origin_ = 0;
+  /// Whether the origin is the lower pole d(i), the nearer one when f is positive halfway between the poles.
+  bool origin_below_ = false;
+  /// Whether a step that leaves the bracket goes to a geometric mean, for a tiny d(i) with a tiny weight z(i).
+  bool geometric_ = false;
+  /// Whether the steps come from the three-pole model: chosen at the first evaluation, never for an origin at either
+  /// end, and cleared for good when the core's solver fails.
+  bool three_poles_ = false;
+  /// Whether the models count the origin's pole in the derivative sum of its side (the middle way) rather than by its
+  /// own weight z^2. Decided after the first step by how far f fell, and toggled by any
+  /// later step that leaves f with its sign and more than a tenth of its size.
+  bool middle_way_ = false;
+  /// d(i + 1)^2 - d(i)^2, the distance between the two poles in squares.
+  R gap_ = 0;
+  /// sigma less the origin: the sum of all steps so far.
+  R shift_ = 0;
+  /// The bracket on the shift, narrowed to it from below after a pass where f is at most zero, and from above after
+  /// one where it is positive.
+  R lower_bound_ = 0;
+  R upper_bound_ = 0;
+  /// f and its parts at the present sigma.
   Evaluation<R> e_;
 };
 

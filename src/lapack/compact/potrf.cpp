@@ -46,7 +46,9 @@ RYN_INLINE void native_column(Index n, Index j, Slice<Complex<R>, N> l) {
     finish_column(n, j, l, subtract_product, [reciprocal = root / pivot](auto y) { return reciprocal * y; });
 }
 
-/// The generic path carries that imaginary part into the factor, and subtracts the real products one by one.
+/// The generic path carries that imaginary part into the factor, and subtracts the real products one by one. The
+/// imaginary part takes (x.re - x.re) * x.im, which is a zero while x is finite, so that the stored part stays but for
+/// the sign of a zero, and NaN once a part of x is infinite or NaN, so that such a lane shows it on its diagonal too.
 template <class R, int N>
 RYN_INLINE void generic_column(Path path, Index n, Index j, Slice<Complex<R>, N> l) {
   using Value = Planar<R, N>;

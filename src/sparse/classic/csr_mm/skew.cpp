@@ -31,7 +31,14 @@ struct Correct {
   }
 };
 
-/// Calls pass(order) with the order of summation that belongs to a kernel's first pass.
+/// Calls pass(order) with the order of summation that belongs to a kernel's first pass. That pass is vectorised over
+/// the entries of a row: a step gathers the elements of B that a block of consecutive entries names, so its partial
+/// sums are the lanes of the registers of that loop, and each kernel keeps the block and the tree its loop was laid
+/// out with. Real data have a partial sum for each entry of a block, in registers of eight floats or four doubles:
+/// sixteen for float, eight for double, and sixteen for one-based double by rows. By rows the registers are added
+/// first and then the halves of the one left; double by columns adds the halves of each register first. Complex data
+/// have as many partial sums as one register holds, over blocks of eight entries, or of four for the double kernels
+/// whose loop takes four a step.
 template <class T, class Pass>
 void with_order(const Variant& v, Pass pass) {
   const bool by_rows = v.layout == Layout::by_rows;

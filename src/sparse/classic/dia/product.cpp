@@ -115,6 +115,9 @@ struct Tile {
   Range columns;
 };
 
+/// A tile is at most 20,000 rows of C and of the values by 5,000 rows of B (the last ones up to twice that, less one),
+/// so that the diagonals of one tile touch a bounded slice of each. As a row of C takes its terms tile by tile, the
+/// sizes are part of the results, and tuning must leave them.
 constexpr Index tile_height = 20000;
 constexpr Index tile_width = 5000;
 
