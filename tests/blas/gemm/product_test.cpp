@@ -9,6 +9,18 @@ constexpr auto gemm_par = RYN_TYPED(x, gemm_par);
 template <class T>
 constexpr auto gemm3m = by_precision<T>(ryn_blas_avx_xcgemm3m, ryn_blas_avx_xzgemm3m);
 
+using enum GemmPath;
+/// The paths that pack both operands themselves.
+constexpr GemmPath packing_paths[] = {standard, interleaved_a, interleaved_b};
+/// Every path, and all but the one that reads both operands packed.
+constexpr GemmPath every_path[] = {standard, stored_b,    packed_a,      packed_a_stored_b,
+                                   packed_b, packed_both, interleaved_a, interleaved_b};
+constexpr GemmPath all_but_packed_both[] = {standard, stored_b,      packed_a,     packed_a_stored_b,
+                                            packed_b, interleaved_a, interleaved_b};
+
+/// The number of a path, for messages.
+Int code(GemmPath path) { return static_cast<Int>(path); }
+
 template <class T>
 struct Gemm : ::testing::Test {};
 TYPED_TEST_SUITE(Gemm, AllTypes);
@@ -43,48 +55,50 @@ TYPED_TEST(Gemm, ReadsNoOperandWhenAlphaIsZero) {
     std::ranges::fill(p.a.values, poison<T>());
     p.run(gemm<T>);
     EXPECT_TRUE(p.solved(0));
-    for (const Int path : {2, 4, 8, 16, 32, 128, 256}) {
+    for (const GemmPath path : all_but_packed_both) {
       auto descriptor = descriptor_with<T>();
-      EXPECT_EQ(p.run(gemm_par<T>, GemmPath{path}, &descriptor), 0);
-      EXPECT_TRUE(p.solved(0)) << path;
+      EXPECT_EQ(p.run(gemm_par<T>, path, &descriptor), 0);
+      EXPECT_TRUE(p.solved(0)) << code(path);
     }
   }
 }
 
 TYPED_TEST(Gemm, PacksOnlyAboveTheThresholds) {
   using T = TypeParam;
-  const auto allocates = [](GemmExtents size, Int path) {
+  const auto allocates = [](GemmExtents size, GemmPath path) {
     auto descriptor = descriptor_with<T>();
     Problem<T> p("NN", size, T{});
-    EXPECT_EQ(p.run(gemm_par<T>, GemmPath{path}, &descriptor), 0);
+    EXPECT_EQ(p.run(gemm_par<T>, path, &descriptor), 0);
     EXPECT_TRUE(p.solved());
     return !standin::take_requests().empty();
   };
   const auto [m, n, k] = unroll<T>;
-  for (const Int path : {0, 2, 128, 256}) {
+  for (const GemmPath path : {automatic, standard, interleaved_a, interleaved_b}) {
     EXPECT_TRUE(allocates({m + 1, n + 1, k + 1}, path));
     EXPECT_FALSE(allocates({m, 9, 9}, path) || allocates({9, n, 9}, path) || allocates({9, 9, k}, path));
   }
-  EXPECT_TRUE(allocates({m, n, k}, 4));
-  EXPECT_FALSE(allocates({m, n, k - 1}, 4));
+  EXPECT_TRUE(allocates({m, n, k}, stored_b));
+  EXPECT_FALSE(allocates({m, n, k - 1}, stored_b));
 
   auto descriptor = descriptor_with<T>();
   Problem<T> p("NN", {9, 9, 9}, number<T>(2));
-  EXPECT_EQ(p.run(gemm_par<T>, GemmPath{3}, &descriptor), 1);
+  constexpr GemmPath no_path{3};
+  EXPECT_EQ(p.run(gemm_par<T>, no_path, &descriptor), 1);
   EXPECT_TRUE(same_bits(p.c.values, p.old_c));
 }
 
 /// Runs a path on operands packed as it wants them, with its buffers and without.
 template <class T>
-void check_path(Int path, const char* letters, GemmExtents size, GemmExtents block, T beta) {
-  SCOPED_TRACE(describe("path", path));
-  const bool packed_a = path == 8 || path == 16 || path == 64;
-  const bool packed_b = path == 32 || path == 64;
-  Problem<T> p(letters, size, path == 64 && !is_zero(beta) ? one<T> : beta);
+void check_path(GemmPath path, const char* letters, GemmExtents size, GemmExtents block, T beta) {
+  SCOPED_TRACE(describe("path", code(path)));
+  const bool packed_a = path == GemmPath::packed_a || path == packed_a_stored_b || path == packed_both;
+  const bool packed_b = path == GemmPath::packed_b || path == packed_both;
+  Problem<T> p(letters, size, path == packed_both && !is_zero(beta) ? one<T> : beta);
   auto descriptor = descriptor_with<T>(block);
 
   const auto slot = [](char letter) { return std::string_view("NnTtCc").find(letter) / 2; };
-  const Int terms = path == 8 || path == 16 || path == 32 ? std::min(p.k, block.k) : p.k;
+  const bool first_block_only = path == GemmPath::packed_a || path == packed_a_stored_b || path == GemmPath::packed_b;
+  const Int terms = first_block_only ? std::min(p.k, block.k) : p.k;
   const Int depth = (terms + 3) / 4 * 4;
   const Int a_stride = unroll<T>.m * depth;
   const Int b_stride = unroll<T>.n * depth;
@@ -99,7 +113,7 @@ void check_path(Int path, const char* letters, GemmExtents size, GemmExtents blo
     const Int result =
         gemm_par<T>(letters, letters + 1, &p.m, &p.n, &p.k, &p.alpha, packed_a ? a.data() : p.a.values.data(),
                     packed_a ? &a_stride : &p.a.ld, packed_b ? b.data() : p.b.values.data(),
-                    packed_b ? &b_stride : &p.b.ld, &beta, p.c.values.data(), &p.c.ld, GemmPath{path}, &descriptor);
+                    packed_b ? &b_stride : &p.b.ld, &beta, p.c.values.data(), &p.c.ld, path, &descriptor);
     EXPECT_EQ(standin::stop_refusing(), refused);
     EXPECT_EQ(result, refused && (packed_a || packed_b));
     EXPECT_EQ(standin::take_warning(), refused ? routine_name<T> : "");
@@ -109,7 +123,7 @@ void check_path(Int path, const char* letters, GemmExtents size, GemmExtents blo
 
 TYPED_TEST(Gemm, EveryPathIsExactWithBuffersAndWithout) {
   using T = TypeParam;
-  for (Int path = 2; path <= 256; path *= 2) {
+  for (const GemmPath path : every_path) {
     for (const char* letters : all_letters) {
       for (const T beta : betas<T>()) check_path<T>(path, letters, {19, 13, 17}, {16, 8, 12}, beta);
     }
@@ -138,7 +152,7 @@ struct WatchedB {
 TYPED_TEST(Gemm, HandsACallersBCopyPanelsFromTheStartOfTheBuffer) {
   using T = TypeParam;
   using Watch = WatchedB<T>;
-  for (const Int path : {2, 128, 256}) {
+  for (const GemmPath path : packing_paths) {
     auto descriptor = descriptor_with<T>({16, 8, 12});
     Watch::descriptor = &descriptor;
     Watch::library = descriptor.routines;
@@ -148,10 +162,10 @@ TYPED_TEST(Gemm, HandsACallersBCopyPanelsFromTheStartOfTheBuffer) {
     descriptor.routines.copy_b[2] = Watch::template copy_b<2>;
     for (const char* letters : {"NN", "TT"}) {
       Problem<T> p(letters, {19, 13, 17}, one<T>);
-      EXPECT_EQ(p.run(gemm_par<T>, GemmPath{path}, &descriptor), 0);
-      EXPECT_TRUE(p.solved()) << letters << " on path " << path;
+      EXPECT_EQ(p.run(gemm_par<T>, path, &descriptor), 0);
+      EXPECT_TRUE(p.solved()) << letters << " on path " << code(path);
     }
-    EXPECT_TRUE(Watch::from_start) << "path " << path;
+    EXPECT_TRUE(Watch::from_start) << "path " << code(path);
   }
 }
 
@@ -231,10 +245,10 @@ TYPED_TEST(Gemm, BlockedSumsKeepTheirOrder) {
       }
       return c;
     };
-    for (const Int path : {2, 128, 256}) {
+    for (const GemmPath path : packing_paths) {
       auto descriptor = descriptor_with<T>({0, 0, k_block});
-      p.run(gemm_par<T>, GemmPath{path}, &descriptor);
-      EXPECT_TRUE(p.holds(model)) << path;
+      p.run(gemm_par<T>, path, &descriptor);
+      EXPECT_TRUE(p.holds(model)) << code(path);
     }
   }
 }

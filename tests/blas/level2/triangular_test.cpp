@@ -1,6 +1,6 @@
 // trmv, its slices, and trsv: exact results across blocks, and the orders of the sums within a diagonal block.
-#include "common/quotient.h"
 #include "models.h"
+#include "support/quotients.h"
 
 namespace ryn::test {
 namespace {
@@ -209,14 +209,6 @@ struct SolveModel {
     if (strided || step >= t.n / 2 * 2) return {stage<T>(16, 16 / lanes<T>)};
     const Stage sixteen = stage<T>(16, 2 - step % 2);
     return is_single<T> ? Stages{sixteen} : Stages{sixteen, stage<T>(4)};
-  }
-
-  static T divided(T value, T divisor) {
-    if constexpr (is_complex<T>) {
-      return quotient_by_divisions(value, divisor);
-    } else {
-      return value / divisor;
-    }
   }
 };
 

@@ -1,7 +1,7 @@
 // The LU factorisations, and the solves and inverses from their factors.
-#include "common/quotient.h"
 #include "frame/core/lapack.h"
 #include "problem.h"
+#include "support/quotients.h"
 
 namespace ryn::test {
 namespace {
@@ -57,7 +57,8 @@ TYPED_TEST(Lu, PartialPivotingKeepsItsOrderOfOperations) {
       for (Index k = 0; k < n; ++k) std::swap(model(j, k), model(p, k));
       const bool divides = !is_complex<T> && m == n && n <= 4 && j == n - 2;
       for (Index i = j + 1; i < m; ++i) {
-        model(i, j) = divides ? quotient(model(i, j), model(j, j)) : model(i, j) * quotient(one<T>, model(j, j));
+        model(i, j) =
+            divides ? usual_quotient(model(i, j), model(j, j)) : model(i, j) * usual_quotient(one<T>, model(j, j));
       }
       eliminate(model, j);
     }
@@ -120,7 +121,7 @@ void model_solve(char trans, const Factors<T>& factors, T* x) {
     }
     for (Index i = n - 1; i >= 0; --i) {
       for (Index k = n - 1; k > i; --k) x[i] -= a(i, k) * x[k];
-      x[i] = quotient(x[i], a(i, i));
+      x[i] = usual_quotient(x[i], a(i, i));
     }
     return;
   }
@@ -129,7 +130,7 @@ void model_solve(char trans, const Factors<T>& factors, T* x) {
     for (Index k = begin; k < end; ++k) terms.push_back(a(k, i) * x[k]);
     return minus_row(x[i], terms, n, trans);
   };
-  for (Index i = 0; i < n; ++i) x[i] = quotient(row(i, 0, i), a(i, i));
+  for (Index i = 0; i < n; ++i) x[i] = usual_quotient(row(i, 0, i), a(i, i));
   for (Index i = n - 1; i >= 0; --i) x[i] = row(i, i + 1, n);
   for (Index i = n - 1; i >= 0; --i) std::swap(x[i], x[factors.ipiv[i] - 1]);
 }
@@ -199,7 +200,7 @@ Int getrfnp(const Argument<T>& a, Int info) {
 template <class T>
 T smith(T x, T d) {
   if constexpr (is_complex<T>) {
-    return quotient_by_smith(x, d);
+    return divided_by_smith(x, d);
   } else {
     return x / d;
   }

@@ -1,5 +1,5 @@
 // The solves with pivoted LU and with positive definite factors of tridiagonal matrices, and the small general solver.
-#include "common/quotient.h"
+#include "support/quotients.h"
 #include "systems.h"
 
 namespace ryn::test {
@@ -155,13 +155,6 @@ TYPED_TEST(Factored, PivotedSolvesDivideUpToThreeColumnsAndMultiplyFromFour) {
         for (Index i = 0; i < 2; ++i) {
           const T pivot = conjugate ? conj(system.d[i]) : system.d[i];
           const T x = original.values[i + j * b.ldb];
-          const auto divided = [](T p, T q) {
-            if constexpr (is_complex<T>) {
-              return quotient_by_divisions(p, q);
-            } else {
-              return p / q;
-            }
-          };
           // Complex columns outside the groups of four divide in row n - 1 of the plain solve.
           const bool divides = nrhs < 4 || (is_complex<T> && itrans == 0 && j >= 4 && i == 0);
           const T expected = divides ? divided(x, pivot) : x * divided(one<T>, pivot);

@@ -1,5 +1,5 @@
 // The two-sided factorisation of diagonally dominant tridiagonal matrices, its solve and its driver.
-#include "common/quotient.h"
+#include "support/quotients.h"
 #include "systems.h"
 
 namespace ryn::test {
@@ -36,7 +36,7 @@ template <class T>
 void factor_model(Tridiagonal<T>& a) {
   const Index n = a.n;
   const auto step = [&](Index pivot, Index other, Index off) {
-    const T r = quotient(one<T>, a.d[pivot]);
+    const T r = usual_quotient(one<T>, a.d[pivot]);
     const T m = r * a.dl[off];
     a.d[pivot] = r;
     a.d[other] = a.d[other] - m * a.du[off];
@@ -47,7 +47,7 @@ void factor_model(Tridiagonal<T>& a) {
     step(n - 1 - t, n - 2 - t, n - 2 - t);
   }
   if (n % 2 == 0) step(n / 2 - 1, n / 2, n / 2 - 1);
-  a.d[n / 2] = quotient(one<T>, a.d[n / 2]);
+  a.d[n / 2] = usual_quotient(one<T>, a.d[n / 2]);
 }
 
 TYPED_TEST(TwoSided, FactorsKeepTheirStorageContract) {

@@ -325,7 +325,7 @@ Operand<T> model_substitution(const Kernel& kernel, bool indexed, Int m, const E
       if (a.row(e) == i && a.column(e) == i) divisor = op(kernel, a.values[e]);
     }
     x(i, q) -= indexed ? indexed_sum(kernel, terms) : scanned_sum(kernel, terms);
-    if (!kernel.unit) x(i, q) = quotient(x(i, q), divisor);
+    if (!kernel.unit) x(i, q) = usual_quotient(x(i, q), divisor);
   }
   return x;
 }
@@ -370,7 +370,7 @@ TYPED_TEST(CooKernels, AMissingDiagonalIsZeroAndStrayRowsAreSkipped) {
       }
     }
     const Operand<T> b(kernel, 1, [](Int, Int) { return one<T>; });
-    const T kept = kernel.unit || kernel.structure == 'd' ? one<T> : quotient(one<T>, T{});
+    const T kept = kernel.unit || kernel.structure == 'd' ? one<T> : usual_quotient(one<T>, T{});
     const Operand<T> expected(kernel, 1, [=](Int, Int) { return kept; });
     refuse_each_allocation([&] { EXPECT_TRUE(same_values(solve(kernel, 1, a, b), expected.cells)); });
     for (const Int m : {0, -1}) EXPECT_TRUE(same_bits(solve(kernel, m, a, b), b.cells));

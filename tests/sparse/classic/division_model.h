@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "common/quotient.h"
+#include "support/quotients.h"
 
 namespace ryn::test {
 
@@ -16,7 +16,7 @@ T model_quotient(T x, T d, [[maybe_unused]] bool estimated) {
     const float r = _mm_cvtss_f32(_mm_rcp_ps(_mm_set1_ps(d)));
     if (estimated) return x * ((r + r) - (r * d) * r);
   }
-  return quotient(x, d);
+  return usual_quotient(x, d);
 }
 
 /// Divisors that the estimate cannot serve. The finite ones are powers of two.

@@ -43,7 +43,7 @@ void model(const Kernel& kernel, const CsrMatrix<T>& a, T alpha, bool refused, O
     T d = one<T>;
     a.for_each_in_row(i, [&](Index j, T v) { d = j == i && !kernel.unit ? op(v) : d; });
     if (kernel.structure == 'd') {
-      x(i, q) *= quotient(alpha, d);
+      x(i, q) *= usual_quotient(alpha, d);
     } else if (kernel.transposed()) {
       if (!kernel.unit) x(i, q) = model_quotient(x(i, q), d, q < x.columns / 8 * 8);
       a.for_each_in_row(i, [&](Index j, T v) { x(j, q) -= kernel.strictly_inside(i, j) ? op(v) * x(i, q) : T{}; });
@@ -51,7 +51,7 @@ void model(const Kernel& kernel, const CsrMatrix<T>& a, T alpha, bool refused, O
       T sum{};
       a.for_each_in_row(i, [&](Index j, T v) { sum += kernel.strictly_inside(i, j) ? op(v) * x(j, q) : T{}; });
       const T rest = x(i, q) - sum;
-      x(i, q) = refused && !is_complex<T> ? quotient(rest, d) : quotient(one<T>, d) * rest;
+      x(i, q) = refused && !is_complex<T> ? usual_quotient(rest, d) : usual_quotient(one<T>, d) * rest;
     }
   }
 }
