@@ -1,4 +1,5 @@
 #include "support/compact.h"
+#include "support/staged_sum.h"
 
 namespace ryn::test {
 namespace {
@@ -53,12 +54,8 @@ T ordered_sum(T c, const std::vector<T>& terms, bool wide_format) {
   using Distances = std::vector<std::size_t>;
   const Distances tree = by_type<T>(Distances{8, 4, 2, 1}, Distances{2, 4, 1}, Distances{4, 2, 1}, Distances{2, 1});
   const bool apart = is_complex<T> && !wide_format;
-  std::vector<T> partial(std::size_t{1} << tree.size());
-  partial[0] = apart ? T{} : c;
-  const std::size_t blocked = is_complex<T> == wide_format ? 0 : terms.size() / partial.size() * partial.size();
-  for (std::size_t p = 0; p < blocked; ++p) partial[p % partial.size()] += terms[p];
-  T sum = tree_sum(partial, tree);
-  for (std::size_t p = blocked; p < terms.size(); ++p) sum += terms[p];
+  const Stages stages = is_complex<T> == wide_format ? Stages{} : Stages{{Index{1} << tree.size(), tree}};
+  const T sum = staged_sum(terms, stages, apart ? T{} : c);
   return apart ? c + sum : sum;
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cases.h"
+#include "support/staged_sum.h"
 
 namespace ryn::test {
 namespace {
@@ -29,26 +30,21 @@ struct System {
   std::vector<T> terms_by_index(Index d, Index end) const { return terms(d, 0, end, p.after_lower); }
 };
 
-/// Whole steps of each stage go to that many lanes, which are folded by halves.
-struct Stage {
+/// Whole steps of `step` terms go to `lanes` partial sums, which are folded by halves.
+struct InLanes {
   std::size_t lanes;
   std::size_t step;
 };
 
 template <class T>
-T staged_sum(T sum, const std::vector<T>& terms, const std::vector<Stage>& stages = {}) {
-  std::size_t k = 0;
+T staged_sum(T sum, const std::vector<T>& terms, const std::vector<InLanes>& stages = {}) {
+  Stages staged;
   for (const auto [count, step] : stages) {
-    std::vector<T> lanes(count);
-    lanes[0] = sum;
-    for (const std::size_t end = terms.size() - (terms.size() - k) % step; k < end; ++k) lanes[k % count] += terms[k];
-    for (std::size_t half = count / 2; half > 0; half /= 2) {
-      for (std::size_t q = 0; q < half; ++q) lanes[q] += lanes[q + half];
-    }
-    sum = lanes[0];
+    Stage stage{static_cast<Index>(step), {}};
+    for (std::size_t half = count / 2; half > 0; half /= 2) stage.tree.push_back(half);
+    staged.push_back(stage);
   }
-  for (; k < terms.size(); ++k) sum += terms[k];
-  return sum;
+  return staged_sum(terms, staged, sum);
 }
 
 /// The diagonals are real powers of two for complex data, so that the precision of their reciprocals plays no part.
@@ -80,7 +76,7 @@ TYPED_TEST(RealOrder, ProductOnTheLeftScalesFirstAndPairsRows) {
   const T alpha = T(0.7);
   expect_order(trmm<T>, "L", {22, 31}, alpha, [&](System<T> s) {
     for (T& x : s.values) x *= alpha;
-    const std::vector<Stage> stages = {{32 / sizeof(T), 32 / sizeof(T)}};
+    const std::vector<InLanes> stages = {{32 / sizeof(T), 32 / sizeof(T)}};
     for (Index d = s.p.order - 1; d >= 0; d -= 2) {
       const T partner = d > 0 ? s.term(d, d - 1) : 0;
       s.x(d) = staged_sum(s.term(d, d) + partner, s.terms_by_index(d, d - 1), stages);
@@ -147,11 +143,11 @@ void solve_in_groups(const System<T>& s, Stages stages_of, Apart nearest_apart) 
 
 TEST(SolveOrder, SingleOnTheLeft) {
   expect_order(trsm<float>, "L", {31}, 1.0F, [](System<float> s) {
-    const Stage quad = s.p.op == 'T' && !s.p.unit ? Stage{4, 4} : Stage{8, 8};
+    const InLanes quad = s.p.op == 'T' && !s.p.unit ? InLanes{4, 4} : InLanes{8, 8};
     solve_in_groups(
         s,
         [&](Index rows) {
-          return std::vector{rows == 4 ? quad : Stage{8, 16}};
+          return std::vector{rows == 4 ? quad : InLanes{8, 16}};
         },
         [](Index, Index) { return true; });
   });
@@ -165,7 +161,7 @@ TYPED_TEST(ComplexOrder, SolveOnTheLeft) {
   using T = TypeParam;
   expect_order(trsm<T>, "L", {23}, one<T>, [](System<T> s) {
     const auto stages_of = [](Index rows) {
-      return std::vector{is_single<T> ? Stage{4, rows == 4 ? 4U : 8U} : Stage{2, std::size_t(8 / rows)}};
+      return std::vector{is_single<T> ? InLanes{4, rows == 4 ? 4U : 8U} : InLanes{2, std::size_t(8 / rows)}};
     };
     solve_in_groups(s, stages_of,
                     [&](Index rows, Index row) { return !s.p.unit && (rows == 2 || row == 3 || !s.p.after_lower); });
@@ -173,9 +169,9 @@ TYPED_TEST(ComplexOrder, SolveOnTheLeft) {
 }
 
 template <class T>
-std::vector<Stage> stages_of_single_row(const Case<T>& p) {
+std::vector<InLanes> stages_of_single_row(const Case<T>& p) {
   if (p.order == 5) return {};
-  if (p.op == 'N') return {is_single<T> ? Stage{4, 8} : Stage{2, p.unit ? 8U : 4U}};
+  if (p.op == 'N') return {is_single<T> ? InLanes{4, 8} : InLanes{2, p.unit ? 8U : 4U}};
   if (!p.unit) return {{2, 4}};
   if (is_single<T> && p.op == 'C') return {{4, 8}};
   return {{2, 8}, {2, 2}};
@@ -185,7 +181,8 @@ TYPED_TEST(ComplexOrder, SolveOnTheRight) {
   using T = TypeParam;
   expect_order(trsm<T>, "R", {5, 23}, one<T>, [](System<T> s) {
     const bool in_group = s.p.after_lower ? s.number < 4 : s.number >= 3;
-    const auto stages = in_group ? std::vector{is_single<T> ? Stage{4, 4} : Stage{2, 2}} : stages_of_single_row(s.p);
+    const auto stages =
+        in_group ? std::vector{is_single<T> ? InLanes{4, 4} : InLanes{2, 2}} : stages_of_single_row(s.p);
     for (Index d = 0; d < s.p.order; ++d) {
       s.x(d) = times_reciprocal(s, d, s.x(d) - staged_sum(T{}, s.terms_by_index(d, d), stages));
     }
@@ -214,7 +211,7 @@ TEST(ProductOrder, DoubleComplexOnTheLeft) {
 
 TEST(ProductOrder, DoubleComplexOnTheRight) {
   expect_order(trmm<ComplexD>, "R", {23}, complex_alpha, [](System<ComplexD> s) {
-    std::vector<Stage> stages;
+    std::vector<InLanes> stages;
     if (s.number >= 4) stages.push_back({2, 8});
     if (s.number < 4 || s.p.op != 'N' || s.p.upper) stages.push_back({2, 2});
     for (Index d = s.p.order - 1; d >= 0; --d) {
