@@ -241,7 +241,7 @@ TYPED_TEST(BlockOrder, GeneralWithOneColumn) {
 }
 
 TYPED_TEST(BlockOrder, TriangleWithOneColumn) {
-  for_each_case<TypeParam>("mmtr", {3, 21}, [&](const BlockKernel& kernel, Int lb) {
+  for_each_case<TypeParam>("mmtr", {3, 7, 8, 9, 15, 16, 17, 20, 21}, [&](const BlockKernel& kernel, Int lb) {
     for (Int bits = 0; bits < 8; ++bits) {
       const bool transposed = bits % 2 != 0;
       const bool lower = bits / 2 % 2 != 0;
