@@ -28,11 +28,14 @@ RYN_INLINE void with_view(Strided<T> x, Body body) {
   return x.contiguous() ? body(x.data) : body(x);
 }
 
-/// Multiplies the elements `span` of a vector by beta, or clears them unread if that is zero.
+/// Whether a beta of zero clears the elements unread or multiplies them like any other, so that a NaN stays NaN.
+enum class ZeroBeta { clears, multiplies };
+
+/// Multiplies the elements `span` of a vector by beta, or clears them unread if that is zero and `zero` says so.
 template <class T>
-RYN_FLATTEN void scale(Strided<T> vector, Span span, T beta) {
+RYN_FLATTEN void scale(Strided<T> vector, Span span, T beta, ZeroBeta zero = ZeroBeta::clears) {
   with_view(vector, [=](auto x) {
-    if (is_zero(beta)) {
+    if (zero == ZeroBeta::clears && is_zero(beta)) {
       sweep<T, 2>(span.begin, span.end, [=](Index j, auto width) { store(x + j, Vec<T, width>{}); });
     } else {
       sweep<T, 2>(span.begin, span.end, [=](Index j, auto width) { store(x + j, beta * load(x + j, width)); });
@@ -107,12 +110,13 @@ void syprd(Span rows, Index c_order, Index b_order, CsrMatrix<T> a, DenseMatrix<
   }
 }
 
-/// Each row of A that meets row k of T uses up one entry of it, so the rest of that row starts at the diagonal.
+/// Each row of A that meets row k of T uses up one entry of it, so the rest of that row starts at the diagonal. Beta
+/// multiplies each row even when it is zero.
 template <class T>
 void syrkd(Span rows, Index order, CsrMatrix<T> a, CsrMatrix<T> t, Int* cursor, std::optional<T> alpha, T beta,
            DenseMatrix<T> c) {
   for (Index i = rows.begin; i < rows.end; ++i) {
-    scale(c.row(i), {i, order}, beta);
+    scale(c.row(i), {i, order}, beta, ZeroBeta::multiplies);
     const Row<T> row = a.row(i);
     for (Index p = 0; p < row.count; ++p) {
       const Index k = row.columns[p] - row.base;

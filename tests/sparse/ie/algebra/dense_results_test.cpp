@@ -23,10 +23,12 @@ struct Square {
 
   T& operator()(Int i, Int j) { return values[by_rows ? i * ld + j : i + j * ld]; }
 
-  /// Scales the upper triangle of order n in the rows [from, to).
-  void scale_upper(Int from, Int to, Int n, T beta) {
+  /// Scales the upper triangle of order n in the rows [from, to). A zero beta clears it unless `zero_multiplies`.
+  void scale_upper(Int from, Int to, Int n, T beta, bool zero_multiplies = false) {
     for (Int i = from; i < to; ++i) {
-      for (Int j = i; j < n; ++j) (*this)(i, j) = is_zero(beta) ? T{} : beta * (*this)(i, j);
+      for (Int j = i; j < n; ++j) {
+        (*this)(i, j) = is_zero(beta) && !zero_multiplies ? T{} : beta * (*this)(i, j);
+      }
     }
   }
 };
@@ -141,7 +143,8 @@ TYPED_TEST(DenseResult, SyprdCompletesBAndWritesTheUpperTriangle) {
   });
 }
 
-TYPED_TEST(DenseResult, SyrkdWritesItsRowsOfTheUpperTriangleAndIgnoresThemForZeroBeta) {
+/// A zero beta multiplies too, so the NaN that fills C for it stays in the rows written.
+TYPED_TEST(DenseResult, SyrkdScalesItsRowsOfTheUpperTriangleEvenByZeroAndAddsToThem) {
   using T = TypeParam;
   Random random;
   const auto a_rows = random_blocks<T>(random, m, inner, 6), t_rows = transposed_structure(random, a_rows, inner);
@@ -159,7 +162,7 @@ TYPED_TEST(DenseResult, SyrkdWritesItsRowsOfTheUpperTriangleAndIgnoresThemForZer
       run(SPARSE_KERNEL(csr__g_n_syrkd_c_ker), SPARSE_KERNEL(csr__g_n_syrkd_f_ker));
     }
 
-    expected.scale_upper(first, end, m, with.beta);
+    expected.scale_upper(first, end, m, with.beta, true);
     for (Int i = first; i < end; ++i) {
       for (const auto& [k, x] : a_rows[i]) {
         for (const auto& [j, y] : t_rows[k]) {
