@@ -26,7 +26,8 @@ struct Settings {
   bool bulldozer = false;
   Int cache_bytes = 8 << 20;  ///< 0: the core has no information.
   Int threads = 1;
-  bool watch_memory = false;  ///< Fill fresh blocks with NaN, and record every request.
+  bool watch_memory = false;       ///< Fill fresh blocks with NaN, and record every request.
+  bool null_for_no_bytes = false;  ///< Answer a request for zero bytes with null, as a core may.
 };
 
 RYN_STANDIN_API Settings& settings();

@@ -120,14 +120,25 @@ namespace ryn {
 
 using standin::Allocator;
 
+namespace {
+/// A block from `allocate`, or null for a request of zero bytes where the settings ask for it. The request still
+/// counts as one, for the record and for refusals.
+void* allocate_or_null(Allocator allocator, std::size_t bytes, Int alignment) {
+  void* block = standin::allocate(allocator, bytes, alignment);
+  if (bytes != 0 || !standin::settings().null_for_no_bytes) return block;
+  standin::release(allocator, block);
+  return nullptr;
+}
+}  // namespace
+
 RYN_CORE void* ryn_serv_allocate(std::size_t bytes, Int alignment) {
-  return standin::allocate(Allocator::allocate, bytes, alignment);
+  return allocate_or_null(Allocator::allocate, bytes, alignment);
 }
 
 RYN_CORE void ryn_serv_deallocate(void* block) { standin::release(Allocator::allocate, block); }
 
 RYN_CORE void* ryn_serv_malloc(std::size_t bytes, Int alignment) {
-  return standin::allocate(Allocator::malloc, bytes, alignment);
+  return allocate_or_null(Allocator::malloc, bytes, alignment);
 }
 
 RYN_CORE void* ryn_serv_calloc(std::size_t count, std::size_t size, Int alignment) {
