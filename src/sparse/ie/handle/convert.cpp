@@ -118,7 +118,9 @@ Int regroup(const Exported<T>& e, const Source& source, Int size, Int layout, Ha
     const Int nnzb = blocks.ptr[0];
     blocks.col = static_cast<Int*>(new_array(nnzb, sizeof(Int)));
     blocks.val = static_cast<T*>(new_array(std::int64_t{nnzb} * area, sizeof(T)));
-    status = blocks.col == nullptr || blocks.val == nullptr ? code_of(Status::allocation_failed) : 0;
+    // A core may answer a request for no bytes with null, which is no failure.
+    const bool refused = (blocks.col == nullptr || blocks.val == nullptr) && nnzb != 0;
+    status = refused ? code_of(Status::allocation_failed) : 0;
   }
   if (status == 0) {
     job[5] = 1;
