@@ -5,8 +5,6 @@
 #include "ryn/spblas/csr_algebra.h"
 #include "sparse/classic/csr_matrix.h"
 
-#define RYN_ARRAYS(matrix) matrix.values.data(), matrix.columns.data(), matrix.pointers.data()
-
 namespace ryn::test {
 namespace {
 
@@ -149,7 +147,7 @@ TYPED_TEST(CsrAlgebra, ProductsOrderTheirColumnsAndTreatZerosDifferently) {
     EXPECT_EQ(c.columns, (sort == 3 ? Ints{2, 3, 5} : Ints{5, 2, 3}));
   }
 
-  standin::refuse_allocations(3);
+  standin::refuse_allocations(4);
   EXPECT_EQ(product.by_transposing(0, c), -3);
   product.a = {1, {1, 1, 1}};
   EXPECT_EQ(product.by_transposing(0, c), 0);

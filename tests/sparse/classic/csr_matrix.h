@@ -8,6 +8,9 @@
   by_type<T>(ryn_spblas_avx_##prefix##s##stem, ryn_spblas_avx_##prefix##d##stem, ryn_spblas_avx_##prefix##c##stem, \
              ryn_spblas_avx_##prefix##z##stem)
 
+/// The values, columns and pointers of a CSR matrix, as the routines take them.
+#define RYN_ARRAYS(matrix) matrix.values.data(), matrix.columns.data(), matrix.pointers.data()
+
 namespace ryn::test {
 
 using Ints = std::vector<Int>;

@@ -25,16 +25,18 @@ Int conjugation_flag(const Int* flag) {
 }
 
 /// The entries of a matrix with sorted rows, a block of columns at a time from left to right. Each row resumes where
-/// the block before left it, so nothing is searched.
+/// the block before left it, so nothing is searched. With `counted`, a second array keeps how many entries each row
+/// gives to the block last peeked at, and taking the block walks only those.
 template <class T>
 class ColumnBlocks {
  public:
-  ColumnBlocks(Index rows, Compressed<const T> a) : rows_(rows), a_(a), next_(rows) {
+  ColumnBlocks(Index rows, Compressed<const T> a, bool counted = false)
+      : rows_(rows), a_(a), next_(rows), taken_(counted && !next_.refused() ? rows : 0), counted_(counted) {
     if (refused()) return;
     for (const Index i : Range{0, rows}) next_[i] = static_cast<Int>(a.line(i).first);
   }
 
-  bool refused() const { return next_.refused(); }
+  bool refused() const { return next_.refused() || taken_.refused(); }
 
   /// The block as entries for `count_entries`: visit(column within the block, row, position), by rising row.
   auto peek(Range block) const {
@@ -52,10 +54,12 @@ class ColumnBlocks {
     const Compressed<const T> a = a_;
     for (const Index i : Range{0, rows_}) {
       Index p = next_[i];
-      for (const Index past = a.line(i).past; p < past && a.index(p) < block.past; ++p) {
+      const Index past = Advance && counted_ ? p + taken_[i] : a.line(i).past;
+      for (; p < past && a.index(p) < block.past; ++p) {
         // Only an unsorted row has an entry left of the block.
         if (a.index(p) >= block.first) visit(a.index(p) - block.first, i, p);
       }
+      if (!Advance && counted_) taken_[i] = static_cast<Int>(p - next_[i]);
       if constexpr (Advance) next_[i] = static_cast<Int>(p);
     }
   }
@@ -63,6 +67,8 @@ class ColumnBlocks {
   Index rows_;
   Compressed<const T> a_;
   WorkArray<Int> next_;
+  WorkArray<Int> taken_;
+  bool counted_;
 };
 
 /// Block `number` of those of `size` that cover [0, n); the last may be shorter.

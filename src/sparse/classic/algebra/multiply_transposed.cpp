@@ -123,16 +123,18 @@ Int multiply_block(const TransposedProduct<T>& product, const ColumnBlocks<T>& b
   return multiply_rows(request, rows, plain, c.pointers[0] - c.base, product.capacity);
 }
 
-/// The last block takes the rows that are left over as well as its own.
+/// The last block takes the rows that are left over as well as its own. The scratch comes in a fixed order: the
+/// rows' cursors and their counts for the block, room for the pointers of the largest block, and then for each block
+/// its columns and values.
 template <class T>
 Int multiply_through_transposed_blocks(const TransposedProduct<T>& product, Int sort, Int& split_hint) {
   constexpr Int two_pass_hint = 4;
   constexpr Index one_pass_rows = 8000;
   const Index n = product.n;
   const Index size = product.block_size;
-  const ColumnBlocks<T> blocks(product.m, product.a);
+  const ColumnBlocks<T> blocks(product.m, product.a, true);
   if (blocks.refused()) return no_memory;
-  const WorkArray<Int> pointers(std::min<std::int64_t>(n, std::int64_t{size} + n % size) + 1);
+  const WorkArray<Int> pointers(std::int64_t{size} + n % size + 1);
   if (pointers.refused()) return no_memory;
 
   split_hint = std::min(split_hint, static_cast<Int>(n / size));

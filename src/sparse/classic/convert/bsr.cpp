@@ -22,10 +22,12 @@ struct BlockRows : Compressed<T> {
 
 enum class Output { count, structure, values };
 
-/// Returns the number of blocks. latest[J] is the position of the last block made in block column J, or -1; it belongs
-/// to the current block row only if it is not before that row's first.
+/// Returns the number of blocks. markers[J] is 0 while block column J has no block in the current block row, else 1
+/// plus the block's position; the block columns met are listed in `bsr`, or in `met` when only counting, so that the
+/// markers can be cleared at the end of the row. Counting, the positions are those within the row.
 template <class T>
-Index gather_blocks(Output output, Index m, Compressed<T> csr, BlockRows<T> bsr, Int* latest) {
+Index gather_blocks(Output output, Index m, Compressed<T> csr, BlockRows<T> bsr, Int* markers, Int* met) {
+  const bool counting = output == Output::count;
   Index blocks = 0;
   for (const Index block_row : Range{0, ceil_div(m, bsr.order)}) {
     const Index first_block = blocks;
@@ -34,33 +36,39 @@ Index gather_blocks(Output output, Index m, Compressed<T> csr, BlockRows<T> bsr,
       for (const Index p : csr.line(top + r)) {
         const Index block_column = csr.index(p) / bsr.order;
         const Index c = csr.index(p) % bsr.order;
-        if (latest[block_column] < first_block) {
-          if (output != Output::count) bsr.set_index(blocks, block_column);
-          if (output == Output::values) clear(bsr.order * bsr.order, bsr.block(blocks));
-          latest[block_column] = static_cast<Int>(blocks++);
+        if (markers[block_column] == 0) {
+          const Index position = counting ? blocks - first_block : blocks;
+          if (counting) met[position] = static_cast<Int>(block_column);
+          if (!counting) bsr.set_index(position, block_column);
+          if (output == Output::values) clear(bsr.order * bsr.order, bsr.block(position));
+          markers[block_column] = static_cast<Int>(position + 1);
+          ++blocks;
         }
-        if (output == Output::values) bsr.value(latest[block_column], r, c) = csr.values[p];
+        if (output == Output::values) bsr.value(markers[block_column] - 1, r, c) = csr.values[p];
       }
     }
-    if (output != Output::count) bsr.set_pointer(block_row + 1, blocks);
+    for (const Index p : Range{first_block, blocks}) markers[counting ? met[p - first_block] : bsr.index(p)] = 0;
+    if (!counting) bsr.set_pointer(block_row + 1, blocks);
   }
   return blocks;
 }
 
+/// The scratch holds a marker for each block column, and when counting the list of those met after them. Its size
+/// follows from the block rows (m - 1) / order + 1, which is 1 for an empty matrix.
 template <class T>
 Int csr_to_bsr(Job job, Index m, Compressed<T> csr, BlockRows<T> bsr) {
   constexpr Int bad_order = 1;
   constexpr Int bad_stride = 2;
   if (bsr.order <= 0) return bad_order;
-  const Index block_columns = ceil_div(m, bsr.order);
-  const WorkArray<Int> latest(block_columns);
-  if (latest.refused()) return no_memory;
-  if (std::int64_t{bsr.order} * bsr.order > bsr.stride) return bad_stride;
-
   Output output = job.output() > 0 ? Output::values : Output::structure;
   if (job.output() == -1) output = Output::count;
-  std::fill_n(latest.data(), block_columns, -1);
-  const Index blocks = gather_blocks(output, m, csr, bsr, latest.data());
+  const Index block_columns = (m - 1) / bsr.order + 1;
+  const WorkArray<Int> scratch(output == Output::count ? 2 * std::int64_t{block_columns} : block_columns);
+  if (scratch.refused()) return no_memory;
+  if (std::int64_t{bsr.order} * bsr.order > bsr.stride) return bad_stride;
+
+  std::fill_n(scratch.data(), block_columns, 0);
+  const Index blocks = gather_blocks(output, m, csr, bsr, scratch.data(), scratch.data() + block_columns);
   bsr.pointers[0] = output == Output::count ? static_cast<Int>(blocks) : bsr.base;
   return 0;
 }

@@ -68,7 +68,8 @@ bool csr_to_dia(Job job, Index n, Compressed<T> csr, Diagonals<T> dia, Compresse
   const bool choose = job.output() / 10 != 0;
   const bool keep_rest = job.output() % 10 != 0;
   const std::int64_t distances = 2 * std::int64_t{n} - 1;
-  const WorkArray<Int> table(distances);
+  // The scratch is asked for with room for a count per row and one more as well, which a small n needs.
+  const WorkArray<Int> table(std::max(distances, std::int64_t{n} + 1));
   if (table.refused()) return false;
   Int* const by_distance = n > 0 ? &table[n - 1] : nullptr;
 
