@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ryn/lapack_auxiliary.h"
+#include "ryn/lapack_tridiagonal.h"
 #include "support/bench.h"
 
 namespace ryn::bench {
@@ -119,12 +120,80 @@ void lange(char norm) {
   compare(std::string("dlange ") + norm + " " + std::to_string(n), 2, plain(setup(true)), setup(false));
 }
 
+/// The small tridiagonal solve a column at a time, as it reads.
+template <class T>
+void plain_gtsv(Int n, Int nrhs, T* dl, T* d, T* du, T* b, Int ldb) {
+  const auto x = [=](Index i, Index j) -> T& { return b[i + j * ldb]; };
+  for (Index i = 0; i + 1 < n; ++i) {
+    if (std::abs(d[i]) >= std::abs(dl[i])) {
+      const T fact = dl[i] / d[i];
+      d[i + 1] = d[i + 1] - fact * du[i];
+      for (Index j = 0; j < nrhs; ++j) x(i + 1, j) = x(i + 1, j) - fact * x(i, j);
+      if (i + 2 < n) dl[i] = 0;
+    } else {
+      const T fact = d[i] / dl[i];
+      d[i] = dl[i];
+      const T t = d[i + 1];
+      d[i + 1] = du[i] - fact * t;
+      if (i + 2 < n) {
+        dl[i] = du[i + 1];
+        du[i + 1] = -(fact * du[i + 1]);
+      }
+      du[i] = t;
+      for (Index j = 0; j < nrhs; ++j) {
+        const T s = x(i, j);
+        x(i, j) = x(i + 1, j);
+        x(i + 1, j) = s - fact * x(i + 1, j);
+      }
+    }
+  }
+  for (Index j = 0; j < nrhs; ++j) {
+    x(n - 1, j) = x(n - 1, j) / d[n - 1];
+    x(n - 2, j) = (x(n - 2, j) - du[n - 2] * x(n - 1, j)) / d[n - 2];
+    for (Index i = n - 3; i >= 0; --i) x(i, j) = ((x(i, j) - du[i] * x(i + 1, j)) - dl[i] * x(i + 2, j)) / d[i];
+  }
+}
+
+/// Each run solves afresh from the same system, about half of whose steps interchange rows.
+template <class T>
+void gtsv(Int n, Int nrhs) {
+  struct System {
+    Array<T> dl, d, du, b;
+  };
+  const auto setup = [=](bool plain) -> Setup {
+    return [=] {
+      const System given{random_array<T>(n, 1), random_array<T>(n, 2), random_array<T>(n, 3),
+                         random_array<T>(n * nrhs, 4)};
+      return [=, work = given]() mutable {
+        std::ranges::copy(given.dl, work.dl.begin());
+        std::ranges::copy(given.d, work.d.begin());
+        std::ranges::copy(given.du, work.du.begin());
+        std::ranges::copy(given.b, work.b.begin());
+        if (plain) {
+          plain_gtsv(n, nrhs, work.dl.data(), work.d.data(), work.du.data(), work.b.data(), n);
+        } else {
+          Int info = 0;
+          by_type<T>(ryn_lapack_ps_avx_sgtsv_small, ryn_lapack_ps_avx_dgtsv_small, nullptr, nullptr)(
+              &n, &nrhs, work.dl.data(), work.d.data(), work.du.data(), work.b.data(), &n, &info);
+        }
+        keep(work.b[0]);
+      };
+    };
+  };
+  compare(std::string(is_single<T> ? "s" : "d") + "gtsv_small " + std::to_string(n) + "x" + std::to_string(nrhs), 1,
+          plain(setup(true)), setup(false));
+}
+
 const Suite suite([] {
   lasr(order, order);
   lasr(64, 4096);
   larfx3(true);
   larfx3(false);
   for (const char norm : {'M', 'O', 'I'}) lange(norm);
+  for (const Int nrhs : {16, 64}) {
+    gtsv<float>(64, nrhs);
+    gtsv<double>(64, nrhs);
+  }
 });
 
 }  // namespace
