@@ -4,6 +4,7 @@
 // A forward stage multiplies the upper half of block k by tau(k) and then forms sums and differences. A backward stage
 // is its transpose: sums and differences, the latter times conj(tau(k)). Blocks are numbered from the start of the
 // whole transform, so the halves of block k are the blocks 2k and 2k + 1 of the next stage.
+#include "common/inline_lambda.h"
 #include "dft/radix2/groups.h"
 #include "dft/radix2/table.h"
 #include "dft/radix2/transform.h"
@@ -47,13 +48,40 @@ RYN_FLATTEN void lone_stage(Complex<R>* block, Index size, const Entry* table, I
   });
 }
 
-/// The stages over block k and over its halves, in one sweep. The scale goes with the former.
+/// Times -i, by swapping the parts.
+struct MinusI {
+  template <class R>
+  RYN_INLINE friend Group<R> operator*(MinusI, Group<R> x) {
+    return turn<forward>(x);
+  }
+};
+
+/// Times c (1 - i), c = cos(pi / 4), as c (re + im, im - re): one product where a general one takes two.
+template <class R>
+struct EighthTurn {
+  R c;
+
+  RYN_INLINE friend Group<R> operator*(EighthTurn w, Group<R> x) {
+    const Vec<R> sums = x.parts + x.swapped();
+    const Vec<R> differences = x.parts - x.swapped();
+    return {w.c * join(sums.low(), differences.high())};
+  }
+};
+
+/// Where the table keeps c = cos(pi / 4) for the first group: four copies of it in pair 0 for single data, and the
+/// real part of tau(2) in pair 1 for double.
+template <class R>
+R eighth_cosine(const TwiddlePair<R>* pairs) {
+  return is_single<R> ? pairs[0].a.re : pairs[1].b.re;
+}
+
+/// The stages over block k and over its halves, in one sweep. The scale goes with the former. In the first group
+/// forward, block 1 takes its twiddles -i, tau(2) = c (1 - i) and tau(3) = -i tau(2) without general products.
 template <Direction D, class Outer, class R, class Entry, class Scale>
-RYN_FLATTEN void stage_pair(Complex<R>* block, Index size, const Entry* table, Index k, Scale scale) {
+RYN_FLATTEN void stage_pair(Complex<R>* block, Index size, const Entry* table, Index k, Scale scale,
+                            bool first_group = false) {
   using Legs = Four<Group<R>>;
-  with_twiddles(table, k, [=](auto factor) {
-    const auto a = directed<D>(factor(&Entry::a));
-    const auto b = directed<D>(factor(&Entry::b));
+  const auto sweep = [=](auto a, auto b) RYN_INLINE_LAMBDA {
     if constexpr (D == forward) {
       across_legs<4, Outer, Working>(block, block, size, [=](Index, const Legs& x) {
         const Group<R> third = a * x[2];
@@ -69,7 +97,11 @@ RYN_FLATTEN void stage_pair(Complex<R>* block, Index size, const Entry* table, I
                     scale * (a * (y[1] - y[3]))};
       });
     }
-  });
+  };
+  if constexpr (D == forward && std::is_same_v<Entry, TwiddlePair<R>>) {
+    if (first_group && k == 1) return sweep(MinusI{}, EighthTurn<R>{eighth_cosine(table)});
+  }
+  with_twiddles(table, k, [=](auto factor) { sweep(directed<D>(factor(&Entry::a)), directed<D>(factor(&Entry::b))); });
 }
 
 /// The `stages` largest stages of block k, two at a time. An odd one out is the largest.
@@ -77,16 +109,18 @@ template <Direction D, class Outer = Working, class R, class Entry, class Scale 
 void dft_r22_group(Complex<R>* block, Index size, int stages, const Entry* table, Index k, Scale scale = {}) {
   if (stages < 1) return;
   const int outer_stages = 2 - stages % 2;
-  const auto outermost =
-      outer_stages == 1 ? lone_stage<D, Outer, R, Entry, Scale> : stage_pair<D, Outer, R, Entry, Scale>;
-  if (D == forward) outermost(block, size, table, k, scale);
+  const auto outermost = [=] {
+    if (outer_stages == 1) return lone_stage<D, Outer>(block, size, table, k, scale);
+    stage_pair<D, Outer>(block, size, table, k, scale);
+  };
+  if (D == forward) outermost();
   for (int done = outer_stages; done < stages; done += 2) {
     const int depth = D == forward ? done : stages + outer_stages - 2 - done;
     const Index part = size >> depth;
     for (Index q = 0; q < 1 << depth; ++q)
-      stage_pair<D, Working>(block + q * part, part, table, (k << depth) + q, One{});
+      stage_pair<D, Working>(block + q * part, part, table, (k << depth) + q, One{}, k == 0);
   }
-  if (D == backward) outermost(block, size, table, k, scale);
+  if (D == backward) outermost();
 }
 
 template <class R>
