@@ -11,13 +11,25 @@
 namespace ryn::dft {
 namespace {
 
-/// to[r] = w^(rc) * from[r] for r < n, where w^(rc) is T(c + r) * conj(T(|c - r|)), or its conjugate.
-template <Direction D, class C>
+/// How the two table entries of w^(rc) meet the value: as one twiddle formed first, or one after the other.
+enum class TwiddleOrder { formed_first, in_turn };
+
+/// to[r] = w^(rc) * from[r] for r < n, with far = T(c + r) and near = T(|c - r|). Forward, formed first, that is
+/// (far * conj(near)) * from[r]; in turn, conj(near) * (far * from[r]). Backward conjugates the other entry:
+/// (conj(far) * near) * from[r], or conj(far) * (near * from[r]).
+template <Direction D, TwiddleOrder Order, class C>
 RYN_FLATTEN void twiddle_column(const C* table, Index c, Index n, const C* from, C* to) {
   const auto multiply = [=](Index r, auto width, auto near) {
     const auto far = load(table + c + r, width);
-    const auto twiddle = D == Direction::forward ? far * conj(near) : conj(far) * near;
-    store(to + r, twiddle * load(from + r, width));
+    const auto value = load(from + r, width);
+    if constexpr (Order == TwiddleOrder::formed_first) {
+      const auto twiddle = D == Direction::forward ? far * conj(near) : conj(far) * near;
+      store(to + r, twiddle * value);
+    } else if constexpr (D == Direction::forward) {
+      store(to + r, conj(near) * (far * value));
+    } else {
+      store(to + r, conj(far) * (near * value));
+    }
   };
   const Index diagonal = std::min(c, n);
   sweep<C>(0, diagonal,
@@ -39,20 +51,22 @@ struct ColumnPhase {
   Index count;
 
   /// Columns first to first + size - 1 of the slice.
+  template <TwiddleOrder Order = TwiddleOrder::formed_first>
   void twiddle(Matrix<C> from, Matrix<C> to, Index first, Index size) const {
     const C* const table = static_cast<const C*>(data.table) + four_step_granule<R>;
-    const auto multiply = direction == Direction::forward ? twiddle_column<Direction::forward, C>
-                                                          : twiddle_column<Direction::backward, C>;
+    const auto multiply = direction == Direction::forward ? twiddle_column<Direction::forward, Order, C>
+                                                          : twiddle_column<Direction::backward, Order, C>;
     for (Index v = 0; v < size; ++v) multiply(table, first_column + first + v, n1, from.column(v), to.column(v));
   }
 
-  /// Into the work matrix, as columns. No failure stops it; the statuses are combined.
+  /// Into the work matrix, as columns. No failure stops it; the statuses are combined. The two table entries of each
+  /// twiddle multiply the value in turn, where the other forms multiply it by their product.
   Int dft_four_step_columns(Lines<const C> columns, C* matrix, Matrix<C> buffer) const {
     Int status = status_ok;
     for_each_block(count, blocking, [&](Index first, Index size) {
       gather(columns, first, size, buffer);
       status |= transform.on_all(buffer, size);
-      twiddle(buffer, buffer, first, size);
+      twiddle<TwiddleOrder::in_turn>(buffer, buffer, first, size);
       scatter(buffer, Lines<C>{matrix, n1, data.ld2, 1}, first, size);
       return status_ok;
     });

@@ -118,6 +118,51 @@ TYPED_TEST(FourStep, SlicesGiveTheWhole) {
   }
 }
 
+/// Leaves a column as it is, so that the column phase shows its twiddles alone.
+Int unchanged(const void*, void*, const Descriptor*, void*) { return status_ok; }
+
+/// The column phase on a slice with columns left as they are, against a scalar model. With the work matrix the two
+/// table entries multiply each value in turn; the other forms multiply it by the twiddle formed first.
+TYPED_TEST(FourStep, ColumnTwiddlesFollowTheirOrders) {
+  using C = TypeParam;
+  constexpr auto columns = by_precision<C>(ryn_dft_avx_xc_4step_1_2, ryn_dft_avx_xz_4step_1_2);
+  constexpr Int n1 = 19;
+  constexpr Int n2 = 23;
+  const auto product = [](C p, C u) { return C{p.re * u.re - p.im * u.im, p.re * u.im + p.im * u.re}; };
+  const auto x = Random().uniform<C>(n1 * n2);
+  for (const auto& [placement, avoid] :
+       {std::pair{Placement::not_in_place, false}, {Placement::not_in_place, true}, {Placement::in_place, true}}) {
+    const auto d = this->committed(n1 * n2, placement, avoid);
+    const FourStepRecord& data = data_of(d);
+    const C* const table = static_cast<const C*>(data.table) + 64 / sizeof(C);
+    const bool transposed = avoid && placement == Placement::in_place;
+    for (const Int direction : {1, -1}) {
+      SCOPED_TRACE(describe(avoid, transposed, direction));
+      std::vector<C> in = x;
+      std::vector<C> out(n1 * data.ld2);
+      std::vector<C> expected = transposed ? in : out;
+      for (Int c = 0; c < n2; ++c) {
+        for (Int r = 0; r < n1; ++r) {
+          const C far = table[c + r];
+          const C near = table[std::abs(c - r)];
+          const C y = x[r * n2 + c];
+          const C result = direction == 1
+                               ? (avoid ? product(product(far, conj(near)), y) : product(conj(near), product(far, y)))
+                               : (avoid ? product(product(conj(far), near), y) : product(conj(far), product(near, y)));
+          expected[avoid ? c * n1 + r : r * data.ld2 + c] = result;
+        }
+      }
+      for (Int p = 0; transposed && p < n1 * n2; ++p) in[p] = x[p % n1 * n2 + p / n1];
+      for (const auto& [first, count] : {std::pair{5, 18}, {0, 5}}) {
+        EXPECT_EQ(columns(d.get(), n1, n2, &in[first * (transposed ? n1 : 1)], &out[first * (avoid ? n1 : 1)],
+                          unchanged, count, nullptr, &data, first, direction),
+                  status_ok);
+      }
+      EXPECT_TRUE(same_bits(transposed ? in : out, expected));
+    }
+  }
+}
+
 TYPED_TEST(FourStep, Refusals) {
   using C = TypeParam;
   const auto x = Random().uniform<C>(35);
