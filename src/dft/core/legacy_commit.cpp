@@ -91,14 +91,16 @@ Int commit_complex(Descriptor& d, Family family) {
 }
 
 /// The complex transform of a further dimension of a real one. A long power of two in single precision takes the
-/// radix-2 routines, unless the transform is contiguous and not in place.
+/// radix-2 routines, unless the transform is contiguous and not in place. The work size goes up on success, and for
+/// any single-precision power of two that is not so placed, whatever the status.
 template <class R>
 Int dft_setup_complex_dim(Descriptor& record, Descriptor& d) {
   constexpr Int longest_without_radix2 = 32768;
   const Int n = record.first_length;
   const bool plain = record.placement == Placement::not_in_place && d.first_in_stride == 1 && d.first_out_stride == 1;
+  const bool raise_always = is_single<R> && is_power_of_two(n) && !plain;
   Int status;
-  if (is_single<R> && is_power_of_two(n) && !plain && n > longest_without_radix2) {
+  if (raise_always && n > longest_without_radix2) {
     install(record, complex_routine<R>, {dft_radix2_forward_c, dft_radix2_backward_c});
     status = ryn_dft_avx_c_fft_init(&record, &d);
   } else {
@@ -106,7 +108,7 @@ Int dft_setup_complex_dim(Descriptor& record, Descriptor& d) {
     if (!is_single<R> || !is_measuring(d.alloc_ctx)) ContextRecords<R>::install_routines(Kind::interleaved, record);
     status = ContextRecords<R>::set_up(Kind::interleaved, record, d);
   }
-  if (status == status_ok) raise_work_size(d, record);
+  if (status == status_ok || raise_always) raise_work_size(d, record);
   return status;
 }
 

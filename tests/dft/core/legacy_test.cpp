@@ -137,6 +137,44 @@ TEST(LegacyCompute, LongSecondDimensionOfSingleRealDataTakesRadix2) {
   });
 }
 
+constexpr std::uint32_t held_work_bytes = 1 << 20;
+
+/// The work size as the core left it, before a failed commit releases the descriptor.
+std::uint32_t work_bytes_after_core = 0;
+
+/// The legacy core, on records of which the second holds a work size already.
+template <class T>
+Int core_with_work_held(Descriptor* d) {
+  if (d->next_dimension != nullptr) d->next_dimension->dim_work_bytes = held_work_bytes;
+  const Int status = legacy_core_md<T>(d);
+  work_bytes_after_core = d->max_work_bytes;
+  return status;
+}
+
+/// Whether some commit of a real plane of 3 x n that failed had raised the work size to what the second record held.
+template <class T>
+bool raised_on_failure(Int n) {
+  const auto d = create_descriptor<T>({3, n});
+  d->packed_format = PackedFormat::pack;
+  bool raised = false;
+  refuse_each_allocation([&] {
+    work_bytes_after_core = 0;
+    const Int status = commit_through(*d, core_with_work_held<T>);
+    raised = raised || (status != status_ok && work_bytes_after_core == held_work_bytes);
+    d->release(d.get());
+  });
+  return raised;
+}
+
+/// The further dimension of a real transform raises the work size to what its record holds even when its set-up fails,
+/// for a single-precision power of two; otherwise only when it succeeds.
+TEST(LegacyCommit, AFailedSetUpOfAFurtherDimensionStillRaisesTheWorkSize) {
+  EXPECT_TRUE(raised_on_failure<float>(1 << 16)) << "radix 2";
+  EXPECT_TRUE(raised_on_failure<float>(1 << 10)) << "a context";
+  EXPECT_FALSE(raised_on_failure<float>(1000)) << "no power of two";
+  EXPECT_FALSE(raised_on_failure<double>(1 << 10));
+}
+
 TEST(Dfti, RealPlaneThereAndBack) {
   const Int lengths[] = {3, 4};
   DftiHandle handle = nullptr;
