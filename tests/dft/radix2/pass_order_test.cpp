@@ -1,5 +1,4 @@
 // The passes of paired radix-2 stages over the first group, against a scalar model of their order of operations.
-#include "standin/dft.h"
 #include "tables.h"
 
 namespace ryn::test {
@@ -88,16 +87,8 @@ TYPED_TEST(FirstGroupPasses, FollowTheirOrderOfOperations) {
   using R = RealOf<C>;
   constexpr int order = 15;
   constexpr Int n = 1 << order;
-  OwnedDescriptor record;
-  std::vector<C> storage;
-  const C* table = nullptr;
-  if constexpr (is_single<C>) {
-    record = record_of_order(order);
-    table = twiddles_of<C>(record);
-  } else {
-    storage = standin::radix2_table(order);
-    table = storage.data();
-  }
+  const Radix2Twiddles<C> twiddles(order);
+  const C* const table = twiddles.data();
   const auto* pairs = reinterpret_cast<const typename Model<C>::Pair*>(table + n / 4 * 3 + (is_single<C> ? 8 : 0));
   const Model<C> model{pairs, is_single<C> ? pairs[0].a.re : pairs[1].b.re};
   EXPECT_EQ(model.c, static_cast<R>(std::cos(std::numbers::pi / 4)));

@@ -1,4 +1,6 @@
 // The radix-2 table, and whole transforms put together from the exported pieces as the core's threads would.
+#include <optional>
+
 #include "tables.h"
 
 namespace ryn::test {
@@ -58,13 +60,8 @@ class Radix2 : public ::testing::Test {
 
   void prepare(int order) {
     n = 1 << order;
-    if constexpr (is_single<C>) {
-      record = record_of_order(order);
-      table = twiddles_of<C>(record);
-    } else {
-      storage = standin::radix2_table(order);
-      table = storage.data();
-    }
+    twiddles.emplace(order);
+    table = twiddles->data();
     x = Random().uniform<C>(n);
   }
 
@@ -90,8 +87,7 @@ class Radix2 : public ::testing::Test {
   std::vector<C> x;
 
  private:
-  OwnedDescriptor record;
-  std::vector<C> storage;
+  std::optional<Radix2Twiddles<C>> twiddles;
 };
 TYPED_TEST_SUITE(Radix2, ComplexTypes);
 

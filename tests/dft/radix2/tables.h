@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ryn/dft_radix2.h"
+#include "standin/dft.h"
 #include "support/descriptor.h"
 #include "support/testing.h"
 
@@ -20,6 +21,28 @@ template <class T>
 const T* twiddles_of(const OwnedDescriptor& record) {
   return static_cast<const T*>(record->r2_table_c) + 4096 / sizeof(T);
 }
+
+/// The twiddles of a radix-2 table of 2^order points in the precision of C, and what keeps them.
+template <class C>
+class Radix2Twiddles {
+ public:
+  explicit Radix2Twiddles(int order) {
+    if constexpr (is_single<C>) {
+      record_ = record_of_order(order);
+      data_ = twiddles_of<C>(record_);
+    } else {
+      storage_ = standin::radix2_table(order);
+      data_ = storage_.data();
+    }
+  }
+
+  const C* data() const { return data_; }
+
+ private:
+  OwnedDescriptor record_;
+  std::vector<C> storage_;
+  const C* data_ = nullptr;
+};
 
 inline Index mirrored(Index value, int bits) {
   return bits == 0 ? 0 : value % 2 << (bits - 1) | mirrored(value / 2, bits - 1);
