@@ -14,15 +14,21 @@ namespace ryn::qpo {
 template <class R, class Source, class Target>
 void dft_direct_even(Int n, const Complex<R>* roots, Source signal, Target spectrum);
 
-/// The forward transform of an odd length between two complex arrays of arrays.h. A test of the parity here would let
-/// the compiler rearrange the code of the odd lengths, and with it which of two NaN operands a sum passes on; the
-/// contexts, whose direct lengths are all odd, call this one, and a caller of an even length the one above.
+/// The forward transform of an odd length. It is a function of its own, so that the test of the parity in
+/// `dft_direct` leaves its code, and with it which of two NaN operands each sum passes on, as it is.
 template <class R, class Source, class Target>
-RYN_FLATTEN void dft_direct(Int n, const Complex<R>* roots, Source signal, Target spectrum) {
+[[gnu::noinline]] RYN_FLATTEN void dft_direct_odd(Int n, const Complex<R>* roots, Source signal, Target spectrum) {
   constexpr Chains order = is_single<R> ? Chains::paired : Chains::single;
   butterfly(
       GenericRadix<R, order>{n, roots}, [&](Index q) { return signal.get(std::array{q}); },
       [&](Index k, auto y) { spectrum.put(k, y); });
+}
+
+/// The forward transform of any length n >= 1 between two complex arrays of arrays.h.
+template <class R, class Source, class Target>
+void dft_direct(Int n, const Complex<R>* roots, Source signal, Target spectrum) {
+  if (n % 2 == 0) return dft_direct_even(n, roots, signal, spectrum);
+  dft_direct_odd(n, roots, signal, spectrum);
 }
 
 /// The spectrum of real data, in halfcomplex order.

@@ -1,4 +1,4 @@
-// The direct transforms of even lengths, called directly. The contexts send only odd lengths there.
+// The direct complex transforms of even lengths, called directly. The contexts send only odd lengths there.
 #include "qpo/dft/direct.h"
 #include "support/fourier.h"
 #include "support/testing.h"
@@ -67,18 +67,18 @@ TYPED_TEST(DirectEven, FollowsTheDefinitionInItsStatedOrder) {
     const auto roots = roots_of<R>(n);
     const auto x = Random(n).uniform<T>(n);
     const Guarded<T> source(x, sizeof(R)), apart(n), in_place(x), exchanged(n);
-    dft_direct_even(n, roots.data(), Interleaved<const T>{source.data()}, Interleaved<T>{apart.data()});
+    dft_direct(n, roots.data(), Interleaved<const T>{source.data()}, Interleaved<T>{apart.data()});
     EXPECT_TRUE(same_bits(apart, even_model(x, roots)));
     EXPECT_TRUE(close(apart, dft(widened(x), -1), 16 * epsilon<R>));
-    dft_direct_even(n, roots.data(), Interleaved<const T>{in_place.data()}, Interleaved<T>{in_place.data()});
+    dft_direct(n, roots.data(), Interleaved<const T>{in_place.data()}, Interleaved<T>{in_place.data()});
     EXPECT_TRUE(same_bits(in_place, apart));
 
     const Guarded<R> re(n, sizeof(R)), im(n);
     for (Int j = 0; j < n; ++j) std::tie(re[j], im[j]) = std::pair(x[j].re, x[j].im);
-    dft_direct_even(n, roots.data(), Separate<const R>{re.data(), im.data()}, Separate<R>{re.data(), im.data()});
+    dft_direct(n, roots.data(), Separate<const R>{re.data(), im.data()}, Separate<R>{re.data(), im.data()});
     for (Int k = 0; k < n; ++k) EXPECT_EQ((T{re[k], im[k]}), apart[k]) << k;
 
-    dft_direct_even(n, roots.data(), Exchanged<const T>{source.data()}, Exchanged<T>{exchanged.data()});
+    dft_direct(n, roots.data(), Exchanged<const T>{source.data()}, Exchanged<T>{exchanged.data()});
     EXPECT_TRUE(close(exchanged, dft(widened(x), 1), 16 * epsilon<R>));
   }
 }
@@ -95,9 +95,9 @@ TYPED_TEST(DirectEven, AlternatesItsBaseTerm) {
     std::vector<T> signs(n), bin(n);
     for (Int k = 0; k < n; ++k) signs[k] = k % 2 == 0 ? T{1, -2} : T{-1, 2};
     bin[n / 2] = {static_cast<TypeParam>(n), 0};
-    dft_direct_even(n, roots.data(), Interleaved<const T>{impulse.data()}, Interleaved<T>{y.data()});
+    dft_direct(n, roots.data(), Interleaved<const T>{impulse.data()}, Interleaved<T>{y.data()});
     EXPECT_TRUE(same_values(y, signs));
-    dft_direct_even(n, roots.data(), Interleaved<const T>{alternating.data()}, Interleaved<T>{y.data()});
+    dft_direct(n, roots.data(), Interleaved<const T>{alternating.data()}, Interleaved<T>{y.data()});
     EXPECT_TRUE(close(y, bin, 4 * epsilon<T>));
   }
 }
