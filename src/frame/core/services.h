@@ -30,6 +30,10 @@ RYN_CORE void ryn_serv_xerbla(const char* routine, const Int* position, Int rout
 /// Nonzero when both texts begin with the same letter, in either case.
 RYN_CORE Int ryn_serv_lsame(const char* a, const char* b, Int a_length, Int b_length);
 
+/// The core's answer whether `option` begins with `letter`, in either case: one call of the core, for the routines
+/// that ask it rather than look at the letter themselves (`is_letter` and the decoders beside it).
+inline bool core_says(const char* option, const char* letter) { return ryn_serv_lsame(option, letter, 1, 1) != 0; }
+
 /// An exclusive lock on a word that starts as zero.
 RYN_CORE void ryn_serv_lock(Int* word);
 RYN_CORE void ryn_serv_unlock(Int* word);

@@ -1,7 +1,7 @@
 // The rank-1 update A := alpha x x^T + A of a complex symmetric matrix packed by columns. x is never conjugated. A
 // column whose x_j is zero is skipped whole, diagonal included, and each addition to A is one rounding per part.
 #include "common/sweep.h"
-#include "lapack/auxiliary/letters.h"
+#include "frame/core/services.h"
 #include "ryn/lapack_auxiliary.h"
 
 namespace ryn::lapack::auxiliary {
@@ -38,7 +38,7 @@ void update_packed(bool upper, Index n, ComplexF alpha, X x, ComplexF* ap) {
 
 void cspr(const char* uplo, const Int* n, const ComplexF* alpha, const ComplexF* x, const Int* incx, ComplexF* ap) {
   if (*n == 0 || is_zero(*alpha)) return;
-  const bool upper = is_option(uplo, "U");
+  const bool upper = core_says(uplo, "U");
   if (*n < 0) return;
   if (*incx == 1) {
     update_packed(upper, *n, *alpha, x, ap);

@@ -179,7 +179,7 @@ template <class Result, bool Hermitian, class T>
 Result lansy(const char* norm, const char* uplo, const Int* n, const T* a, const Int* lda, RealOf<T>* work) {
   if (*n == 0) return 0;
   const ConstMatrix<T> matrix(a, *lda);
-  const auto triangle = [uplo] { return is_option(uplo, "U") ? Uplo::upper : Uplo::lower; };
+  const auto triangle = [uplo] { return core_says(uplo, "U") ? Uplo::upper : Uplo::lower; };
   switch (symmetric_norm_of(norm)) {
     case Norm::max_abs: return Result(largest_magnitude<Hermitian, T>(triangle(), *n, matrix));
     case Norm::one: return Result(one_norm<Hermitian, T>(triangle(), *n, matrix, work));

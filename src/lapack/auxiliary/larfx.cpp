@@ -9,7 +9,7 @@
 #include "common/options.h"
 #include "common/sweep.h"
 #include "frame/core/level2.h"
-#include "lapack/auxiliary/letters.h"
+#include "frame/core/services.h"
 #include "ryn/lapack_auxiliary.h"
 
 namespace ryn::lapack::auxiliary {
@@ -120,7 +120,7 @@ template <class T>
 void larfx(const char* side_letter, const Int* m, const Int* n, const T* v, const T* tau, T* c, const Int* ldc,
            T* work) {
   if (is_zero(*tau)) return;
-  const Side side = is_option(side_letter, "L") ? Side::left : Side::right;
+  const Side side = core_says(side_letter, "L") ? Side::left : Side::right;
   const Int k = side == Side::left ? *m : *n;
   const bool unrolled_order = k >= 1 && k <= largest_unrolled_order;
   if (!unrolled_order) return reflect_by_core(side, m, n, v, *tau, c, ldc, work);

@@ -6,7 +6,7 @@
 
 #include "common/options.h"
 #include "common/sweep.h"
-#include "lapack/auxiliary/letters.h"
+#include "frame/core/services.h"
 #include "ryn/lapack_auxiliary.h"
 
 namespace ryn::lapack::auxiliary {
@@ -23,8 +23,8 @@ RYN_FLATTEN void update_run(Index length, const T* a, T alpha, T* b, T beta) {
 
 /// U or L, asked in that order; nothing for another letter.
 inline std::optional<Uplo> trapezoid_of(const char* uplo) {
-  if (is_option(uplo, "U")) return Uplo::upper;
-  if (is_option(uplo, "L")) return Uplo::lower;
+  if (core_says(uplo, "U")) return Uplo::upper;
+  if (core_says(uplo, "L")) return Uplo::lower;
   return std::nullopt;
 }
 

@@ -9,11 +9,6 @@
 
 namespace ryn::blas::level2::band {
 
-/// Whether `option` begins with `letter`, in either case, as the core's letter test answers: one call of the core.
-/// The routines that are to ask the core use this; the others look at the letter themselves (`is_letter` and the
-/// decoders beside it), which answers alike without a call, whether it compares both cases or clears bit 5.
-inline bool core_says(const char* option, const char* letter) { return ryn_serv_lsame(option, letter, 1, 1) != 0; }
-
 /// One triangle of a band with k off-diagonals, by columns: A(i, j) is column(j)[i] for i on the stored side of j and
 /// within k of it. Column j holds the rows [first(j), end(j)) beside its diagonal.
 template <class T>

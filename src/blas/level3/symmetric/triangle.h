@@ -32,9 +32,6 @@ Operand<T> mirrored(Operand<T> x) {
   return {x.stored, x.transposed() ? Op::none : mirror_op<Hermitian>};
 }
 
-/// The core's answer whether an option begins with `letter`, for the routines that ask it rather than look.
-inline bool core_says(const char* option, const char* letter) { return ryn_serv_lsame(option, letter, 1, 1) != 0; }
-
 inline Uplo core_uplo(const char* uplo) { return core_says(uplo, "U") ? Uplo::upper : Uplo::lower; }
 
 /// The positions of [0, n) on either side of a block.
