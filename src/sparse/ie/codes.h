@@ -33,6 +33,14 @@ enum class MatrixType : Int {
 enum class FillMode : Int { lower = 40, upper = 41, full = 42 };
 enum class DiagType : Int { non_unit = 50, unit = 51 };
 
+/// Whether an integer from a caller names a fill mode, or a diagonal type.
+constexpr bool is_fill_mode(Int fill) {
+  return fill >= static_cast<Int>(FillMode::lower) && fill <= static_cast<Int>(FillMode::full);
+}
+constexpr bool is_diag_type(Int diag) {
+  return diag == static_cast<Int>(DiagType::non_unit) || diag == static_cast<Int>(DiagType::unit);
+}
+
 /// Of a dense operand, or of the blocks of a BSR matrix.
 enum class Layout : Int { row_major = 101, column_major = 102 };
 

@@ -34,8 +34,8 @@ void* new_array(std::int64_t count, Int bytes) {
 }
 
 bool valid_descriptor(Int type, Int fill, Int diag) {
-  const bool diag_valid = diag == code_of(DiagType::non_unit) || diag == code_of(DiagType::unit);
-  const bool fill_valid = fill >= 40 && fill <= 42;
+  const bool diag_valid = is_diag_type(diag);
+  const bool fill_valid = is_fill_mode(fill);
   switch (MatrixType{type}) {
     case MatrixType::general: return true;
     case MatrixType::symmetric:

@@ -131,8 +131,8 @@ bool valid_b_descriptor(BDescriptor d) {
   if (d.type == code_of(MatrixType::general)) return true;
   if (d.type < code_of(MatrixType::general) || d.type > code_of(MatrixType::block_diagonal)) return false;
   const bool has_fill = d.type != code_of(MatrixType::diagonal) && d.type != code_of(MatrixType::block_diagonal);
-  if (has_fill && (d.fill < 40 || d.fill > 42)) return false;
-  return d.diag == code_of(DiagType::non_unit) || d.diag == code_of(DiagType::unit);
+  if (has_fill && !is_fill_mode(d.fill)) return false;
+  return is_diag_type(d.diag);
 }
 
 Status sypr_entry(Int op, Handle* a, Handle* b, BDescriptor d, Handle** c, Int request) {
