@@ -7,6 +7,18 @@
 
 namespace ryn {
 
+/// The four rows `v` of eight lanes with the square of four lanes in each 128-bit half transposed: lane k of row m in
+/// a half trades places with lane m of row k in the same half.
+template <class T>
+RYN_INLINE std::array<Vec<T, 8>, 4> transposed_in_halves(const std::array<Vec<T, 8>, 4>& v) {
+  const auto t0 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(v[0], v[1]);
+  const auto t1 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(v[0], v[1]);
+  const auto t2 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(v[2], v[3]);
+  const auto t3 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(v[2], v[3]);
+  return {shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t0, t2), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t0, t2),
+          shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t1, t3), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t1, t3)};
+}
+
 /// Transposes the square whose rows are `v`.
 template <class T, int N>
 RYN_INLINE void transpose(std::array<Vec<T, N>, std::size_t{N}>& v) {
@@ -26,6 +38,8 @@ RYN_INLINE void transpose(std::array<Vec<T, N>, std::size_t{N}>& v) {
            shuffle<2, 3, 6, 7>(u[1], u[3])};
     }
   } else if constexpr (N == 8) {
+    // The first two steps are `transposed_in_halves` of rows 0 to 3 and of rows 4 to 7, taken side by side: one after
+    // the other, they change the schedule that the compiler gives the matrix copies, whose speeds are measured.
     std::array<Vec<T, N>, N> t;
     unrolled<4>([&](auto k) {
       t[2 * k] = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(v[2 * k], v[2 * k + 1]);

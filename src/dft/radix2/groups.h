@@ -165,12 +165,8 @@ struct Interleaved {
 /// group m trades places with point m of group c.
 template <class R>
 requires(group_points<R> == 4) RYN_INLINE void transpose_groups(Four<Group<R>>& x) {
-  const Vec<R> t0 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(x[0].parts, x[1].parts);
-  const Vec<R> t1 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(x[0].parts, x[1].parts);
-  const Vec<R> t2 = shuffle<0, 8, 1, 9, 4, 12, 5, 13>(x[2].parts, x[3].parts);
-  const Vec<R> t3 = shuffle<2, 10, 3, 11, 6, 14, 7, 15>(x[2].parts, x[3].parts);
-  x = {Group<R>{shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t0, t2)}, Group<R>{shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t0, t2)},
-       Group<R>{shuffle<0, 1, 8, 9, 4, 5, 12, 13>(t1, t3)}, Group<R>{shuffle<2, 3, 10, 11, 6, 7, 14, 15>(t1, t3)}};
+  const auto rows = transposed_in_halves<R>({x[0].parts, x[1].parts, x[2].parts, x[3].parts});
+  unrolled<4>([&](auto m) { x[m] = {rows[m]}; });
 }
 
 /// Replaces the groups at position j of the `Legs` equal parts of a block by butterfly(j, groups), for every j.

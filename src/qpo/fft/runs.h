@@ -129,10 +129,7 @@ RYN_INLINE Run<float> joined(Run<float, 4> low, Run<float, 4> high) {
 template <class R>
 RYN_INLINE std::array<Vec<R>, 4> transposed_quads(const std::array<Vec<R>, 4>& v) {
   if constexpr (is_single<R>) {
-    auto [a, b] = zip_in_halves(v[0], v[1]);
-    auto [c, d] = zip_in_halves(v[2], v[3]);
-    return {shuffle<0, 1, 8, 9, 4, 5, 12, 13>(a, c), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(a, c),
-            shuffle<0, 1, 8, 9, 4, 5, 12, 13>(b, d), shuffle<2, 3, 10, 11, 6, 7, 14, 15>(b, d)};
+    return transposed_in_halves(v);
   } else {
     return transposed(v);
   }
