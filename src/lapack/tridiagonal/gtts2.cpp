@@ -14,16 +14,6 @@ namespace {
 
 enum class Solve { plain, transpose, conj_transpose };
 
-/// x / d: real types divide, complex ones go through the next wider format with a division for each part.
-template <class T>
-T divided(T x, T d) {
-  if constexpr (is_complex<T>) {
-    return quotient_by_divisions(x, d);
-  } else {
-    return x / d;
-  }
-}
-
 /// How a solve scales by pivot i: by the member's division, or by the reciprocal in the table. A complex column solved
 /// on its own divides in row n - 1 even when the table is there.
 template <class T>
@@ -35,7 +25,7 @@ struct Scaling {
 
   T operator()(T x, Index i) const {
     if (reciprocals != nullptr && i != divided_row) return x * reciprocals[i];
-    return divided(x, conj_if_needed(d[i]));
+    return quotient_dividing(x, conj_if_needed(d[i]));
   }
 
   T conj_if_needed(T value) const { return conjugate ? conj(value) : value; }
@@ -141,7 +131,7 @@ void gtts2(Int itrans, Index n, Index nrhs, const T* dl, const T* d, const T* du
     }
     return factors.template solve_columns<1>(kind, b, ldb, 0, nrhs, scale);
   }
-  for (Index i = 0; i < n; ++i) table[i] = divided(one<T>, conjugate ? conj(d[i]) : d[i]);
+  for (Index i = 0; i < n; ++i) table[i] = quotient_dividing(one<T>, conjugate ? conj(d[i]) : d[i]);
   const Index grouped = nrhs / 4 * 4;
   const bool divides_lone_row = is_complex<T> && kind == Solve::plain;
   const Scaling<T> lone{d, table.data(), conjugate, divides_lone_row ? n - 2 : -1};

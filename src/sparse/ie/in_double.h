@@ -1,4 +1,5 @@
-// Steps that run in double precision whatever the precision of the data, and the quotients of this layer.
+// Steps that run in double precision whatever the precision of the data. The quotients of this layer are those of
+// `quotient_in_double`.
 #pragma once
 
 #include "common/quotient.h"
@@ -28,23 +29,11 @@ RYN_INLINE Vec<T, N> rounded_to(Vec<Double, N> v) {
   }
 }
 
-/// x * conj(d) times the reciprocal of |d|^2, in double precision and without scaling.
+/// `quotient_by_conjugate` in double precision, rounded to the precision of the data.
 template <class R>
 RYN_INLINE Complex<R> divide_by_reciprocal(Complex<R> x, Complex<R> d) {
-  const ComplexD numerator{x.re, x.im};
-  const ComplexD divisor{d.re, d.im};
-  const ComplexD result = numerator * conj(divisor) * (1 / (divisor.re * divisor.re + divisor.im * divisor.im));
+  const ComplexD result = quotient_by_conjugate(ComplexD{x.re, x.im}, ComplexD{d.re, d.im});
   return {static_cast<R>(result.re), static_cast<R>(result.im)};
-}
-
-/// x / d for a diagonal entry d. Unlike `quotient`, double complex stays in double precision.
-template <class T>
-RYN_INLINE T divide(T x, T d) {
-  if constexpr (std::is_same_v<T, ComplexD>) {
-    return divide_by_reciprocal(x, d);
-  } else {
-    return quotient(x, d);
-  }
 }
 
 }  // namespace ryn::sparse

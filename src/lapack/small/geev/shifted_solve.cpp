@@ -2,6 +2,7 @@
 // overflow.
 #include <limits>
 
+#include "common/quotient.h"
 #include "lapack/small/geev/steps.h"
 
 namespace ryn::lapack::small {
@@ -13,31 +14,6 @@ constexpr double solver_ceiling = 1 / solver_floor;
 using Pair = std::array<ComplexD, 2>;
 
 double largest_of(const Pair& x) { return std::max(abs1(x[0]), abs1(x[1])); }
-
-/// The factor that brings an operand of a division away from the ends of the range.
-double into_range(ComplexD z) {
-  const double size = std::max(std::abs(z.re), std::abs(z.im));
-  if (size >= std::numeric_limits<double>::max() / 2) return 0.5;
-  return size <= 0x1p-143 ? 0x1p107 : 1;
-}
-
-/// (a + i b) / (c + i d) for |d| <= |c|, even if their ratio underflows.
-ComplexD divide_ordered(double a, double b, double c, double d) {
-  const double ratio = d / c;
-  const double reciprocal = 1 / (c + d * ratio);
-  if (ratio != 0) return ComplexD{a + b * ratio, b - a * ratio} * reciprocal;
-  return ComplexD{a + d * (b / c), b - d * (a / c)} * reciprocal;
-}
-
-/// x / y by the robust form of Smith's method.
-ComplexD divide(ComplexD x, ComplexD y) {
-  const double x_factor = into_range(x);
-  const double y_factor = into_range(y);
-  const auto [a, b] = x_factor * x;
-  const auto [c, d] = y_factor * y;
-  const bool ordered = std::abs(y.im) <= std::abs(y.re);
-  return (y_factor / x_factor) * (ordered ? divide_ordered(a, b, c, d) : conj(divide_ordered(b, a, d, c)));
-}
 
 /// The scale that keeps a numerator over a denominator, given by their magnitudes, below the ceiling.
 double scale_for_quotient(double numerator, double denominator) {
@@ -52,7 +28,7 @@ double scale_for_substitution(double bound, double pivot) {
 ShiftedSolution solve_single(ComplexD pivot, ComplexD b, double floor, bool complex) {
   if (abs1(pivot) < floor) pivot = {floor, 0};
   const double scale = scale_for_quotient(abs1(b), abs1(pivot));
-  const ComplexD x = complex ? divide(scale * b, pivot) : ComplexD{(scale * b.re) / pivot.re, 0};
+  const ComplexD x = complex ? quotient_by_scaled_smith(scale * b, pivot) : ComplexD{(scale * b.re) / pivot.re, 0};
   return {{x}, scale, abs1(x)};
 }
 
@@ -118,7 +94,7 @@ ShiftedSolution solve_complex(Elimination elimination, Pair b, double floor) {
   b[1] += ComplexD{l.im * b[0].im - l.re * b[0].re, -(l.im * b[0].re) - l.re * b[0].im};
   const double bound = std::max(abs1(b[0]) * (pivot_size * abs1(reciprocal)), abs1(b[1]));
   const double scale = scale_for_substitution(bound, pivot_size);
-  const ComplexD x2 = divide(scale * b[1], pivot_size < floor ? ComplexD{floor, 0} : pivot);
+  const ComplexD x2 = quotient_by_scaled_smith(scale * b[1], pivot_size < floor ? ComplexD{floor, 0} : pivot);
   const ComplexD y = reciprocal * (scale * b[0]);
   const Pair x{{{(y.re - u.re * x2.re) + u.im * x2.im, (y.im - u.im * x2.re) - u.re * x2.im}, x2}};
   return {x, scale, largest_of(x)};

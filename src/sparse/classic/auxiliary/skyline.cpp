@@ -87,11 +87,7 @@ void multiply_skew(const Product<T>& operands) {
 /// Unlike the CSR solves, these keep a double complex quotient in double precision.
 template <class T>
 T divided(T x, T d) {
-  if constexpr (std::is_same_v<T, ComplexD>) {
-    return (x * conj(d)) * (1 / (d.re * d.re + d.im * d.im));
-  } else {
-    return quotient(x, d);
-  }
+  return quotient_in_double(x, d);
 }
 
 template <class T>

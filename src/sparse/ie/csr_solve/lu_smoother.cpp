@@ -52,7 +52,7 @@ struct CompactRows {
 
 template <class T, class Rows>
 RYN_FLATTEN Status smooth(Index count, Rows rows, const T* diagonal, const T* b, T* x) {
-  const auto relax = [&](Index k) { x[k] = divide(rows.subtract(b[k], k, x), diagonal[k]); };
+  const auto relax = [&](Index k) { x[k] = quotient_in_double(rows.subtract(b[k], k, x), diagonal[k]); };
   for (Index k = 0; k < count; ++k) {
     relax(k);
     rows.step_over(k, +1);

@@ -18,7 +18,7 @@ template <class T>
   const auto terms = [=](Index k, auto width) RYN_INLINE_LAMBDA {
     return -(load(values + k, width) * load(Indexed(y, columns + k), width));
   };
-  return divide(aligned_sum(row_order<T>, values, count, terms, rest), divisor);
+  return quotient_in_double(aligned_sum(row_order<T>, values, count, terms, rest), divisor);
 }
 
 /// The equation of one row.
@@ -44,7 +44,7 @@ struct Equation {
     T rest = right_side;
 #pragma GCC unroll 4
     for (Index k = begin; k < end; ++k) rest -= values[k] * known[k];
-    y[row] = divide(rest, divisor());
+    y[row] = quotient_in_double(rest, divisor());
   }
 };
 
@@ -69,7 +69,7 @@ RYN_INLINE void solve_upper(Equation<T> equation, const Int* columns, const Int*
 
 template <class T>
 RYN_INLINE void solve_diagonal(Equation<T> equation, T* y) {
-  y[equation.row] = divide(equation.right_side, equation.divisor());
+  y[equation.row] = quotient_in_double(equation.right_side, equation.divisor());
 }
 
 template <class T>

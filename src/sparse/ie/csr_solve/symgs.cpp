@@ -105,7 +105,7 @@ struct Iteration {
   void solve_row(Index i, const SelectedRow<T>& row) const {
     T rest = b[i] - product[i];
     row.for_each([&](Index j, T value) { rest -= value * x[j]; });
-    x[i] = divide(rest, diagonal[i]);
+    x[i] = quotient_in_double(rest, diagonal[i]);
   }
 
   /// Starts a sweep by columns: x := b - product.
@@ -123,11 +123,11 @@ RYN_FLATTEN Status iterate_on_lower(Iteration<T> it, T alpha) {
   for (Index i = 0; i < it.n; ++i) {
     T rest = it.b[i] - it.product[i];
     it.product[i] = solve_and_multiply(it.visit(i, strictly_lower), rest, it.x);
-    it.x[i] = divide(rest, it.diagonal[i]);
+    it.x[i] = quotient_in_double(rest, it.diagonal[i]);
   }
   it.load_right_side();
   for (Index i = it.n - 1; i >= 0; --i) {
-    const T solved = it.x[i] = divide(it.x[i], it.diagonal[i]);
+    const T solved = it.x[i] = quotient_in_double(it.x[i], it.diagonal[i]);
     it.visit(i, strictly_lower, -1).for_each([&](Index j, T value) { it.x[j] -= value * solved; });
   }
   return Status::success;
@@ -141,7 +141,7 @@ RYN_FLATTEN Status iterate_on_upper(Iteration<T> it, T alpha) {
   // Only the rows before i need the start value of x[i], so the right-hand side of the sweep can take its place.
   for (Index i = 0; i < it.n; ++i) it.x[i] = it.b[i] - row_product(it.visit(i, strictly_upper), it.x);
   for (Index i = 0; i < it.n; ++i) {
-    const T solved = it.x[i] = divide(it.x[i], it.diagonal[i]);
+    const T solved = it.x[i] = quotient_in_double(it.x[i], it.diagonal[i]);
     it.visit(i, strictly_upper).for_each([&](Index j, T value) {
       const T term = value * solved;
       it.x[j] -= term;
