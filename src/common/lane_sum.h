@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/inline_lambda.h"
 #include "common/sweep.h"
 
 namespace ryn {
@@ -27,6 +28,47 @@ struct Tree {
   using Folding = Tree;
   static constexpr int block = size;
 };
+
+namespace detail {
+template <int Count, int... Distances>
+struct Halving {
+  using type = typename Halving<Count / 2, Distances..., Count / 2>::type;
+};
+template <int... Distances>
+struct Halving<1, Distances...> {
+  using type = Tree<Distances...>;
+};
+}  // namespace detail
+
+/// The tree of halving: the upper half of the partial sums onto the lower until one is left. HalvingTree<4> is
+/// Tree<2, 1>, HalvingTree<1> the tree of one sum, Tree<>.
+template <int Count>
+using HalvingTree = typename detail::Halving<Count>::type;
+
+/// The sum of two registers, as the folds add them unless told otherwise.
+struct Plus {
+  template <class V>
+  RYN_INLINE V operator()(V a, V b) const {
+    return a + b;
+  }
+};
+
+namespace detail {
+template <int Distance, class V, std::size_t Count, class Add>
+RYN_INLINE void add_partners(std::array<V, Count>& partial, Add& add) {
+  unrolled<Count>([&](auto k) RYN_INLINE_LAMBDA {
+    if constexpr ((k & Distance) == 0) partial[k] = add(partial[k], partial[k + Distance]);
+  });
+}
+}  // namespace detail
+
+/// The registers `partial` added by a tree, register by register, add(a, b) being the sum of two.
+template <class V, std::size_t Count, int... Distances, class Add = Plus>
+RYN_INLINE V fold_registers(std::array<V, Count> partial, Tree<Distances...>, [[maybe_unused]] Add add = {}) {
+  static_assert(Tree<Distances...>::size == Count);
+  (detail::add_partners<Distances>(partial, add), ...);
+  return partial[0];
+}
 
 /// A stage of `lane_sum` that takes only whole blocks of `Block` terms, a multiple of the size of its tree.
 template <int Block, class FoldingTree>

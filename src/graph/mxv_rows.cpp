@@ -1,6 +1,8 @@
 // Semiring matrix-vector products over a slice of rows.
 #include <array>
 
+#include "common/inline_lambda.h"
+#include "common/lane_sum.h"
 #include "graph/compressed.h"
 #include "graph/semiring.h"
 
@@ -68,10 +70,10 @@ struct RowSum {
         sums[k] = Semiring::step(sums[k], fetch(values + (done + 4 * k), quad), fetch(x + (done + 4 * k), quad));
       });
     }
-    if constexpr (quads == 4) unrolled<2>([&](auto k) { sums[k] = Semiring::add(sums[k], sums[k + 2]); });
-    if constexpr (quads >= 2) sums[0] = Semiring::add(sums[0], sums[1]);
-    const auto four = sums[0].raw;
-    const auto two = Semiring::add(sums[0], Quad<R>{__builtin_shufflevector(four, four, 2, 3, 0, 1)}).raw;
+    const Quad<R> folded = fold_registers(sums, HalvingTree<quads>{},
+                                          [](Quad<R> a, Quad<R> b) RYN_INLINE_LAMBDA { return Semiring::add(a, b); });
+    const auto four = folded.raw;
+    const auto two = Semiring::add(folded, Quad<R>{__builtin_shufflevector(four, four, 2, 3, 0, 1)}).raw;
     sum = Semiring::add(two[0], two[1]);
   }
 };

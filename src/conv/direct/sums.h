@@ -100,7 +100,7 @@ RYN_INLINE S sum_blocks(S s, X x, Y y, Index& i, Index end) {
         [&](auto a) { acc[a] += x.template load<Lanes>(i + a * Lanes) * y.template load<Lanes>(i + a * Lanes); });
   }
   if constexpr (Accumulators == 8) {
-    return fold_halves(((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])));
+    return fold_halves(fold_registers(acc, Tree<1, 2, 4>{}));
   } else {
     static_assert(Accumulators == 1);
     return fold_halves(acc[0]);

@@ -124,21 +124,6 @@ void for_each_strip(Layout layout, Range columns, Index width, Walk walk) {
   for_each_run(columns, width, [&](Range run) { walk(Strip<T, Layout::by_columns>{run}); });
 }
 
-namespace detail {
-template <int Distance, class Row, std::size_t Size>
-RYN_INLINE void add_partners(std::array<Row, Size>& partial) {
-  unrolled<Size>([&](auto k) RYN_INLINE_LAMBDA {
-    if constexpr ((k & Distance) == 0) partial[k] += partial[k + Distance];
-  });
-}
-
-template <class Row, std::size_t Size, int... Distances>
-RYN_INLINE Row fold(std::array<Row, Size>& partial, Tree<Distances...>) {
-  (add_partners<Distances>(partial), ...);
-  return partial[0];
-}
-}  // namespace detail
-
 /// `sum` plus the segments term(0) to term(n - 1). Each lane gets the bits of `lane_sum<Stage>`.
 template <class Stage, class Row, class Term>
 RYN_INLINE Row ordered_sum(Row sum, Index n, Term term) {
@@ -150,7 +135,7 @@ RYN_INLINE Row ordered_sum(Row sum, Index n, Term term) {
     for (; k < n - n % Stage::block; k += Folding::size) {
       unrolled<Folding::size>([&](auto s) RYN_INLINE_LAMBDA { partial[s] += term(k + s); });
     }
-    sum = detail::fold(partial, Folding{});
+    sum = fold_registers(partial, Folding{});
   }
   for (; k < n; ++k) sum += term(k);
   return sum;
