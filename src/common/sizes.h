@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/inline.h"
 #include "common/scalar.h"
 
 namespace ryn {
@@ -75,6 +76,15 @@ bool can_align(const T* x) {
 template <class T>
 Index elements_to_alignment(const T* x, std::size_t alignment = 32) {
   return static_cast<Index>((alignment - misalignment(x, alignment)) % alignment / sizeof(T));
+}
+
+/// How many of the `count` elements from `lead` on a sum takes singly, so that its vectors start on a 32-byte boundary
+/// with at least `need` elements left for them: all of them if no boundary can be reached or too few would be left.
+template <class T>
+RYN_INLINE Index peel_to_boundary(const T* lead, Index count, Index need = 0) {
+  if (count < need || !can_align(lead)) return count;
+  const Index peel = elements_to_alignment(lead);
+  return count - peel < need ? count : peel;
 }
 
 /// The first multiple of `alignment` at or after `x`.

@@ -36,12 +36,6 @@ constexpr Order order_of() {
   return {16};
 }
 
-/// The length of a peel: the whole row if `lead` never meets a boundary.
-template <class T>
-Index peel_length(const T* lead, Index size) {
-  return can_align(lead) ? std::min(elements_to_alignment(lead), size) : size;
-}
-
 /// The running sum of a row, and the position it has reached.
 template <class Semiring, class ValueView, class Gathered>
 struct RowSum {
@@ -82,8 +76,8 @@ template <class Semiring, class I, class ValueView, class V>
 RYN_INLINE auto row_sum(Line<I, ValueView> row, const V* x) {
   constexpr Order order = order_of<Semiring, I, V, std::is_pointer_v<ValueView>>();
   RowSum<Semiring, ValueView, Indexed<const V, I>> running{row.values, {x, row.indices}};
-  if constexpr (order.peel == Peel::values) running.add_singly(peel_length(row.values, row.size));
-  if constexpr (order.peel == Peel::indices) running.add_singly(peel_length(row.indices, row.size));
+  if constexpr (order.peel == Peel::values) running.add_singly(peel_to_boundary(row.values, row.size));
+  if constexpr (order.peel == Peel::indices) running.add_singly(peel_to_boundary(row.indices, row.size));
   if constexpr (order.lanes > 0) running.template add_blocks<order.lanes>(row.size);
   if constexpr (order.tail_lanes > 0) running.template add_blocks<order.tail_lanes>(row.size);
   running.add_singly(row.size);

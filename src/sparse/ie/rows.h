@@ -74,20 +74,11 @@ RYN_INLINE TermOf<Terms> ordered_sum(Order<Stages...>, Index n, Terms terms, Ter
   return lane_sum<Stages...>(n, terms, start);
 }
 
-/// How many of the n elements from `lead` on are taken singly, so that blocks start on a vector boundary: all of them
-/// if no boundary can be reached, or no whole block follows it.
-template <class T>
-RYN_INLINE Index peel_for_blocks(const T* lead, Index n, Index block) {
-  if (n < block || !can_align(lead)) return n;
-  const Index peel = elements_to_alignment(lead);
-  return n - peel < block ? n : peel;
-}
-
 /// An `ordered_sum` whose blocks are aligned in the array `lead`. Its last bits depend on that array's address.
 template <class First, class... Rest, class T, class Terms>
 RYN_INLINE TermOf<Terms> aligned_sum(Order<First, Rest...>, const T* lead, Index n, Terms terms,
                                      TermOf<Terms> start = {}) {
-  return lane_sum<First, Rest...>(n, terms, start, peel_for_blocks(lead, n, First::block));
+  return lane_sum<First, Rest...>(n, terms, start, peel_to_boundary(lead, n, First::block));
 }
 
 }  // namespace ryn::sparse

@@ -44,7 +44,7 @@ RYN_FLATTEN void update(Index first, Index end, Index size, const T* blocks, con
   with_size<4>(size, [&](auto n) RYN_INLINE_LAMBDA {
     for (Index i = first; i < end; ++i) {
       const Index row = i * n;
-      if (!is_fixed<decltype(n)> && peel_for_blocks(x + row, n, shortest_long_row<T>) < n) {
+      if (!is_fixed<decltype(n)> && peel_to_boundary(x + row, n, shortest_long_row<T>) < n) {
         update_long_rows(n, blocks + row * n, x + row, w + row, y + row);
       } else {
         update_short_rows(n, blocks + row * n, x + row, w + row, y + row);

@@ -106,7 +106,7 @@ RYN_INLINE T conjugated_sum(const SelectedRow<T>& row, bool whole, const T* x) {
   if constexpr (!is_complex<T>) {
     return add_conjugated(Vec<T, 1>{}, row, 0, n, x)[0];
   } else if constexpr (is_single<T>) {
-    const Index peel = peel_for_blocks(values, n, 4);
+    const Index peel = peel_to_boundary(values, n, 4);
     const T head = add_conjugated(Vec<T, 1>{}, row, 0, peel, x)[0];
     if (peel == n) return head;
     const Index rest = peel + round_down(n - peel, 4);

@@ -34,7 +34,7 @@ RYN_INLINE Index find_diagonal(Row<T> row, Index i) {
 template <class T>
 RYN_INLINE T row_product(const SelectedRow<T>& row, const T* x) {
   const Index n = row.stored().count;
-  const Index peel = peel_for_blocks(row.stored().values, n, lanes_of<T>);
+  const Index peel = peel_to_boundary(row.stored().values, n, lanes_of<T>);
   const auto terms = row.products_with(x);
   Vec<T> lanes{};
   Index rest = peel;
@@ -53,7 +53,7 @@ template <class T>
 RYN_INLINE T solve_and_multiply(const SelectedRow<T>& row, T& rest, const T* x) {
   constexpr int lanes = lanes_of<T>;
   const Index n = row.stored().count;
-  const Index peel = peel_for_blocks(row.stored().values, n, lanes);
+  const Index peel = peel_to_boundary(row.stored().values, n, lanes);
   const auto terms = row.products_with(x);
   T singles{};
   const auto add_singles = [&](Index begin, Index end) RYN_INLINE_LAMBDA {
