@@ -128,9 +128,15 @@ Int regroup(const Exported<T>& e, const Source& source, Int size, Int layout, Ha
   }
   if (ptr != e.ptr) ryn_serv_free(ptr);
   if (status != 0) return status;
-  return by_type<T>(ryn_sparse_s_create_bsr_i4_avx, ryn_sparse_d_create_bsr_i4_avx, ryn_sparse_c_create_bsr_i4_avx,
-                    ryn_sparse_z_create_bsr_i4_avx)(c, source.base, layout, mb, nb, size, blocks.ptr, blocks.ptr + 1,
-                                                    blocks.col, blocks.val);
+  // The constructor asks for a column-index address even where there are no blocks; a null one for no blocks stands
+  // in the store as it came.
+  Int no_blocks = 0;
+  Int* const col = blocks.col != nullptr ? blocks.col : &no_blocks;
+  status = by_type<T>(ryn_sparse_s_create_bsr_i4_avx, ryn_sparse_d_create_bsr_i4_avx, ryn_sparse_c_create_bsr_i4_avx,
+                      ryn_sparse_z_create_bsr_i4_avx)(c, source.base, layout, mb, nb, size, blocks.ptr, blocks.ptr + 1,
+                                                      col, blocks.val);
+  if (status == 0 && (*c)->store() != nullptr) (*c)->store()->col_index = blocks.col;
+  return status;
 }
 
 /// Exports op(A) and groups it into blocks of the given size.

@@ -7,7 +7,7 @@ namespace ryn::test {
 namespace {
 
 /// The count pass finds no blocks, so both block arrays are asked for with zero bytes. A null answer to that is no
-/// failure: the filling pass runs, and the constructor's answer ends the call. It refuses the null column indices.
+/// failure: the filling pass runs, and the result holds the arrays as they came.
 TEST(EmptyConversion, ANullBlockOfZeroBytesIsNoFailure) {
   for (const bool null_for_no_bytes : {false, true}) {
     SCOPED_TRACE(null_for_no_bytes);
@@ -31,15 +31,11 @@ TEST(EmptyConversion, ANullBlockOfZeroBytesIsNoFailure) {
     ASSERT_GE(requests.size(), 4u);
     EXPECT_EQ(requests[2].bytes, 0u);
     EXPECT_EQ(requests[3].bytes, 0u);
-    if (null_for_no_bytes) {
-      EXPECT_EQ(status, 1);
-      EXPECT_EQ(c, nullptr);
-    } else {
-      ASSERT_EQ(status, 0);
-      EXPECT_EQ(std::tuple(c->rows, c->columns, c->format), std::tuple(2, 3, bsr));
-      EXPECT_EQ(dense_of<double>(c), (Grid<double>{4, 6}));
-      EXPECT_EQ(ryn_sparse_destroy_i4_avx(c), 0);
-    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::tuple(c->rows, c->columns, c->format), std::tuple(2, 3, bsr));
+    EXPECT_EQ(c->store()->col_index == nullptr, null_for_no_bytes);
+    EXPECT_EQ(dense_of<double>(c), (Grid<double>{4, 6}));
+    EXPECT_EQ(ryn_sparse_destroy_i4_avx(c), 0);
     EXPECT_EQ(ryn_sparse_destroy_i4_avx(a), 0);
   }
 }
