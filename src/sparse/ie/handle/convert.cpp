@@ -2,6 +2,7 @@
 // this file chooses the route, sizes the block arrays between the core's counting and filling passes, and decides who
 // owns the arrays of the result.
 #include <algorithm>
+#include <limits>
 
 #include "frame/core/sparse_handle.h"
 #include "ryn/sparse_handle.h"
@@ -103,6 +104,10 @@ Int regroup(const Exported<T>& e, const Source& source, Int size, Int layout, Ha
   const Int mb = e.rows / size;
   const Int nb = e.columns / size;
   const Int order = std::max(e.rows, e.columns);
+  // A block of more values than an Int counts is more than any store can hold.
+  const std::int64_t block_values = std::int64_t{size} * size;
+  if (block_values > std::numeric_limits<Int>::max()) return code_of(Status::allocation_failed);
+  const auto area = static_cast<Int>(block_values);
   blocks.ptr = static_cast<Int*>(new_array(std::int64_t{std::max(mb, nb)} + 1, sizeof(Int)));
   if (blocks.ptr == nullptr) return code_of(Status::allocation_failed);
   Int* ptr = nullptr;
@@ -111,7 +116,6 @@ Int regroup(const Exported<T>& e, const Source& source, Int size, Int layout, Ha
   }
   const auto converter =
       by_type<T>(ryn_sparse_s_csrbsr_i4, ryn_sparse_d_csrbsr_i4, ryn_sparse_c_csrbsr_i4, ryn_sparse_z_csrbsr_i4);
-  const Int area = size * size;
   Int job[6] = {0, source.base, layout == code_of(Layout::row_major) ? 0 : 1, 0, 0, -1};
   Int status = converter(job, &order, &size, &area, e.val, e.col, ptr, nullptr, nullptr, blocks.ptr);
   if (status == 0) {

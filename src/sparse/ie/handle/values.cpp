@@ -102,7 +102,7 @@ Status set_value(Handle* handle, Int row, Int column, T value) {
     if (q < 0 || q >= store->columns) return Status::invalid_value;
     k = compressed_position(store, q, row);
   } else {
-    if (r < 0 || r >= store->rows * store->block_size || q < 0) return Status::invalid_value;
+    if (r < 0 || r >= std::int64_t{store->rows} * store->block_size || q < 0) return Status::invalid_value;
     k = block_position(store, r, q);
   }
   if (k == not_found) return Status::invalid_value;

@@ -1,6 +1,7 @@
 // Copies of a handle and conversions to CSR and BSR.
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "sparse/ie/handle/handles.h"
 #include "standin/sparse_handle.h"
@@ -201,6 +202,23 @@ TEST(Copies, ConvertBsrOfARectangularMatrixWidensItsRowPointer) {
   ASSERT_EQ(ryn_sparse_convert_bsr_i4_avx(tall.handle, 2, 101, 12, &d.handle), 0);
   EXPECT_EQ(std::tuple(d.handle->rows, d.handle->columns, d.handle->base), std::tuple(2, 3, 1));
   EXPECT_EQ(dense_of<double>(d.handle), op_of(tall.dense, 12));
+}
+
+TEST(Copies, ConvertBsrRefusesABlockTooLargeToCount) {
+  // One entry in a matrix of one block, whose area is 2^32 (and, of the second, just over 2^31) values.
+  for (const Int n : {65536, 46341}) {
+    SCOPED_TRACE(n);
+    std::vector<Int> starts(std::size_t(n) + 1, 1);
+    starts[0] = 0;
+    Int column = 0;
+    double value = 1;
+    Handle* h = nullptr;
+    ASSERT_EQ(ryn_sparse_d_create_csr_i4_avx(&h, 0, n, n, starts.data(), starts.data() + 1, &column, &value), 0);
+    Result c;
+    EXPECT_EQ(ryn_sparse_convert_bsr_i4_avx(h, n, 101, 10, &c.handle), 2);
+    EXPECT_EQ(c.handle, nullptr);
+    EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
+  }
 }
 
 TEST(Copies, ConvertBsrChecksItsArguments) {

@@ -82,6 +82,23 @@ TEST(Values, SetValueFindsTheBlockElement) {
   EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
 }
 
+TEST(Values, SetValueReachesTheLastRowOfABsrMatrixOf2To31Rows) {
+  // 2^21 block rows of 1024 rows each, with one block at the foot.
+  constexpr Int block_rows = 1 << 21, size = 1024;
+  std::vector<Int> starts(std::size_t{block_rows} + 1, 0);
+  starts.back() = 1;
+  Int column = 0;
+  std::vector<double> values(std::size_t{size} * size);
+  Handle* h = nullptr;
+  ASSERT_EQ(ryn_sparse_d_create_bsr_i4_avx(&h, 0, 101, block_rows, 1, size, starts.data(), starts.data() + 1, &column,
+                                           values.data()),
+            0);
+  EXPECT_EQ(ryn_sparse_d_set_value_i4_avx(h, 2147483647, 5, 8), 0);
+  EXPECT_EQ(values[(size - 1) * size + 5], 8);
+  EXPECT_EQ(ryn_sparse_d_set_value_i4_avx(h, 0, 5, 8), 3);
+  EXPECT_EQ(ryn_sparse_destroy_i4_avx(h), 0);
+}
+
 TEST(Values, SetValueRefusesRowsOutsideTheMatrix) {
   Int starts[] = {1, 2, 3}, columns[] = {1, 2};
   float values[] = {1, 2};
