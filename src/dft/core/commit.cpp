@@ -40,14 +40,18 @@ void publish(Descriptor& d) {
   d.commit_backward_scale_f = static_cast<float>(d.backward_scale);
 }
 
-/// Whether the data of one side, the points of every transform in the type of the forward domain, lie beyond what an
-/// address can reach: then no caller can pass them, and a commit that the nodes accept is undone. Lengths below 1 are
-/// the nodes' to refuse.
+/// Whether the data of the complex side, the points of every transform, lie beyond what an address can reach: then no
+/// caller can pass them, and a commit that the nodes accept is undone. Of a real transform the complex side is the
+/// larger, with n / 2 + 1 points along the first dimension. Lengths below 1 are the nodes' to refuse.
 bool data_is_unaddressable(const Descriptor& d) {
-  CheckedSize bytes = d.precision == Precision::binary32 ? sizeof(float) : sizeof(double);
-  if (d.forward_domain == Domain::complex) bytes = bytes * 2;
+  CheckedSize bytes = 2 * (d.precision == Precision::binary32 ? sizeof(float) : sizeof(double));
+  bool halved = d.forward_domain != Domain::complex;
   for (const DimensionList* list : {&d.dims, &d.batch}) {
-    for (const Dimension& record : *list) bytes = bytes * std::max(record.length, 1);
+    for (const Dimension& record : *list) {
+      const Int points = std::max(record.length, 1);
+      bytes = bytes * (halved ? points / 2 + 1 : points);
+      halved = false;
+    }
   }
   return bytes.overflowed();
 }

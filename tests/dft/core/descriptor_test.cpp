@@ -248,7 +248,8 @@ TEST(Commit, DataBeyondTheAddressSpaceIsRefused) {
       {"c", {16384, 16384}, 1, status_ok},
       {"d", {16384, 32768}, 1, status_no_memory},
       {"s", {16384, 32768}, 1, status_ok},
-      {"d", {1 << 29}, 1, status_bad_value, false},  // No node takes a real line this long.
+      {"d", {16384, 32767}, 1, status_no_memory, false},  // 2^32 - 2^17 real bytes, more than 2^32 complex ones
+      {"d", {1 << 29}, 1, status_bad_value, false},       // No node takes a real line this long.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.type, c.lengths[0], c.lengths.size(), c.howmany));
