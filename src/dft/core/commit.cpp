@@ -88,7 +88,9 @@ Int ask_nodes(Descriptor& d) {
 Int dft_commit_descriptor(Descriptor* d) {
   if (const Int status = normalise(*d)) return status;
   const Int status = dft_commit_child(d);
-  if (status != status_ok || !data_is_unaddressable(*d)) return status;
+  // Without nodes to ask, 0 leaves the descriptor uncommitted, and there is nothing to undo.
+  const bool accepted = status == status_ok && d->backend_list != nullptr && *d->backend_list != nullptr;
+  if (!accepted || !data_is_unaddressable(*d)) return status;
   d->release(d);
   return status_no_memory;
 }

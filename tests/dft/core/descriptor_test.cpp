@@ -268,6 +268,11 @@ TEST(Commit, DataBeyondTheAddressSpaceIsRefused) {
       EXPECT_EQ(d->compute_forward, nullptr);
     }
   }
+  // Without nodes to ask, nothing was accepted, and the descriptor is left for the legacy drivers to take or refuse.
+  const auto d = create_descriptor<ComplexD>({65536, 65536});
+  d->backend_list = nullptr;
+  EXPECT_EQ(commit(*d), status_ok);
+  EXPECT_EQ(d->state, State::uncommitted);
 }
 
 /// Waits for the whole gang, then counts itself in the slot of its gang.
