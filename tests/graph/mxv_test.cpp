@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "graph/model.h"
+#include "support/staged_sum.h"
 
 namespace ryn::test {
 namespace {
@@ -33,34 +34,21 @@ struct Variant {
 /// The sum of a row that starts `start` entries past a 32-byte boundary, in the order its member promises.
 Number row_sum(const Variant& v, Int start, const Numbers& a, const Numbers& x) {
   const Int size = std::ssize(a);
-  Number sum = v.min_plus ? INT32_MAX : 0;
-  Int k = 0;
-  const auto singly = [&](Int end) {
-    for (; k < end; ++k) sum = v.step(sum, a[k], x[k]);
-  };
-  const auto in_lanes = [&](std::vector<std::size_t> tree) {
-    const Int count = 1 << tree.size();
-    if (size - k < count) return;
-    std::vector<float> lanes(count);
-    lanes[0] = sum;
-    while (size - k >= count) {
-      for (float& lane : lanes) {
-        lane = v.step(lane, a[k], x[k]);
-        ++k;
-      }
-    }
-    sum = tree_sum(lanes, tree);
-  };
+  Index leading = 0;
+  Stages stages;
   if (v.result == Type::fp32 && v.value != Type::i64) {
     const bool bytes = v.value == Type::bl;
     const Int per_boundary = v.value == Type::fp64 ? 4 : 8;
-    if (bytes ? v.index == Type::i32 : v.valued) singly(std::min(size, -start & (per_boundary - 1)));
-    if (!v.valued) in_lanes({8, 4, 2, 1});
-    if (v.valued && !(bytes && v.index == Type::i64)) in_lanes({4, 2, 1});
-    if (v.valued ? bytes && v.index == Type::i64 : v.value == Type::fp64 && v.index == Type::i32) in_lanes({2, 1});
+    if (bytes ? v.index == Type::i32 : v.valued) leading = std::min(size, -start & (per_boundary - 1));
+    if (!v.valued) stages.push_back({16, {8, 4, 2, 1}});
+    if (v.valued && !(bytes && v.index == Type::i64)) stages.push_back({8, {4, 2, 1}});
+    if (v.valued ? bytes && v.index == Type::i64 : v.value == Type::fp64 && v.index == Type::i32) {
+      stages.push_back({4, {2, 1}});
+    }
   }
-  singly(size);
-  return sum;
+  // The lanes are floats, whatever the sum that they start from and end in.
+  const auto step = [&](auto sum, Index k) { return v.step(sum, a[k], x[k]); };
+  return staged_sum<Number, float>(size, step, stages, v.min_plus ? INT32_MAX : 0, leading);
 }
 
 /// Lines of many lengths, and so of many alignments, with repeated indices. The last is empty.

@@ -1,7 +1,8 @@
-// What the level-2 tests share: their operands, the settings they run in, and a scalar model of a sum in stages.
+// What the level-2 tests share: their operands, the settings they run in, and the stages of their sums.
 #pragma once
 
 #include "ryn/level2.h"
+#include "support/staged_sum.h"
 #include "support/testing.h"
 
 namespace ryn::test {
@@ -62,13 +63,6 @@ std::vector<T> exact_product(T alpha, const Dense& a, const std::vector<T>& x, T
   return y;
 }
 
-/// Takes whole blocks of rows into 2^distances.size() lanes, which `tree_sum` combines.
-struct Stage {
-  Index block;
-  std::vector<std::size_t> distances;
-};
-using Stages = std::vector<Stage>;
-
 template <class T>
 inline constexpr Index lanes = 32 / sizeof(T);
 
@@ -76,8 +70,8 @@ inline constexpr Index lanes = 32 / sizeof(T);
 template <class T>
 Stage stage(Index block, Index vectors = 1) {
   Stage result{block};
-  for (Index k = 1; k < vectors; k *= 2) result.distances.push_back(k * lanes<T>);
-  for (Index k = lanes<T> / 2; k > 0; k /= 2) result.distances.push_back(k);
+  for (Index k = 1; k < vectors; k *= 2) result.tree.push_back(k * lanes<T>);
+  for (Index k = lanes<T> / 2; k > 0; k /= 2) result.tree.push_back(k);
   return result;
 }
 
@@ -92,23 +86,14 @@ Index peel_of(const T* lead, Index count, Index step) {
 /// `sum` taken through `count` rows by sum = add(sum, row, in_lane): the peel, the stages, and the tail.
 template <class T, class Add>
 T staged(T sum, Index count, Index peel, const Stages& stages, Add add) {
-  Index i = 0;
-  for (; i < peel; ++i) sum = add(sum, i, false);
-  for (const auto& [block, distances] : stages) {
-    const Index rows = (count - i) / block * block;
-    if (rows == 0) continue;
-    std::vector<T> partial(std::size_t{1} << distances.size());
-    partial[0] = sum;
-    for (Index k = 0; k < rows; ++k, ++i) partial[k % partial.size()] = add(partial[k % partial.size()], i, true);
-    sum = tree_sum(partial, distances);
-  }
-  for (; i < count; ++i) sum = add(sum, i, false);
-  return sum;
+  return staged_sum(count, add, stages, sum, peel);
 }
 
+/// `start` plus the terms term(row) of `count` rows, in the same order.
 template <class T, class Term>
 T staged_sum(T start, Index count, Index peel, const Stages& stages, Term term) {
-  return staged(start, count, peel, stages, [&](T sum, Index i, bool) { return sum + term(i); });
+  return staged_sum(
+      count, [&](T sum, Index i) { return sum + term(i); }, stages, start, peel);
 }
 
 template <class T>
