@@ -1,5 +1,6 @@
 // The core's settings, reports and locks. Reports are kept for the tests to read, not printed.
 #include <atomic>
+#include <cstdarg>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@ Settings current_settings;
 
 std::mutex reports;
 std::string last_warning;
+Int last_warning_length = 0;
 ArgumentError last_argument_error;
 
 std::atomic<std::int64_t> mode_queries;
@@ -38,6 +40,7 @@ bool on_reset(void (*action)()) {
 void reset() {
   current_settings = {};
   take_warning();
+  take_warning_length();
   take_argument_error();
   take_queries();
   take_letters();
@@ -47,6 +50,11 @@ void reset() {
 std::string take_warning() {
   const std::lock_guard lock(reports);
   return std::exchange(last_warning, {});
+}
+
+Int take_warning_length() {
+  const std::lock_guard lock(reports);
+  return std::exchange(last_warning_length, 0);
 }
 
 Queries take_queries() { return {.mode = mode_queries.exchange(0), .letters = letter_queries.exchange(0)}; }
@@ -69,10 +77,16 @@ using standin::settings;
 
 RYN_CORE Int ryn_serv_check_ptr(const void* block, const char*) { return block == nullptr; }
 
-RYN_CORE Int ryn_serv_check_ptr_and_warn(const void* block, const char* routine) {
+RYN_CORE Int ryn_serv_check_ptr_and_warn(const void* block, const char* routine, ...) {
   if (block != nullptr) return 0;
+  // The word after the name is read whether or not the caller passed one; only the tests of callers that do look at it.
+  std::va_list rest;
+  va_start(rest, routine);
+  const Int length = va_arg(rest, Int);
+  va_end(rest);
   const std::lock_guard lock(standin::reports);
   standin::last_warning = routine;
+  standin::last_warning_length = length;
   return 1;
 }
 

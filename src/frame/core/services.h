@@ -16,9 +16,10 @@ RYN_CORE void* ryn_serv_malloc(std::size_t bytes, Int alignment);
 RYN_CORE void* ryn_serv_calloc(std::size_t count, std::size_t size, Int alignment);
 RYN_CORE void ryn_serv_free(void* block);
 
-/// Nonzero when `block` is unusable. The second form then also warns, naming `routine`.
+/// Nonzero when `block` is unusable. The second form then also warns, naming `routine`; the symmetric and Hermitian
+/// products and updates follow the name with its length, an `Int`, which the others leave out.
 RYN_CORE Int ryn_serv_check_ptr(const void* block, const char* routine);
-RYN_CORE Int ryn_serv_check_ptr_and_warn(const void* block, const char* routine);
+RYN_CORE Int ryn_serv_check_ptr_and_warn(const void* block, const char* routine, ...);
 
 /// Copies `bytes` bytes to a destination with room for `room`; 0 when done.
 RYN_CORE Int ryn_serv_memcpy_unbounded_s(void* destination, std::size_t room, const void* source, std::size_t bytes);

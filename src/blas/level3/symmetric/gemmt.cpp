@@ -46,14 +46,14 @@ void add_by_sums(const SquareProduct<T>& product, Triangle<T> c, Index j) {
   level2::with_views(add_with, product.right.column(j));
 }
 
-/// The op the core finds in a letter: real data takes "C" as "T" and computes nothing for any other letter, complex
-/// data takes every letter but "N" and "T" as "C".
+/// The op of a letter, which the core is asked about "N" and "T" only: complex data takes every other letter as "C",
+/// real data takes "C" as "T", seen without the core, and computes nothing for any other letter.
 template <class T>
 std::optional<Op> op_from_core(const char* letter) {
   if (core_says(letter, "N")) return Op::none;
   if (core_says(letter, "T")) return Op::transpose;
   if (is_complex<T>) return Op::conj_transpose;
-  if (core_says(letter, "C")) return Op::transpose;
+  if (is_letter(*letter, 'C')) return Op::transpose;
   return std::nullopt;
 }
 

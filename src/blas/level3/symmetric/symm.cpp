@@ -100,7 +100,7 @@ void hemm(const char* side, const char* uplo, const SymmCall<T>& call) {
   if (call.changes_nothing()) return;
 
   const Scratch<T> work(order * (order + 1), 128);
-  if (ryn_serv_check_ptr_and_warn(work.data(), by_precision<T>("CHEMM", "ZHEMM")) != 0) {
+  if (core_refuses(work.data(), by_precision<T>("CHEMM", "ZHEMM"))) {
     return symm_unbuffered<true>(side, uplo, call);
   }
   call.apply_beta();

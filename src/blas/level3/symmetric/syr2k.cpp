@@ -105,7 +105,7 @@ void rank_2k_entry(RYN_SYR2K_PARAMETERS(T, Beta)) {
   } else {
     const Scratch<T> work(work_size, 128);
     const char* const name = hermitian ? "CHER2K" : is_complex<T> ? "CSYR2K" : "DSYR2K";
-    if (ryn_serv_check_ptr_and_warn(work.data(), name) != 0) return update.add_unbuffered(uplo, trans);
+    if (core_refuses(work.data(), name)) return update.add_unbuffered(uplo, trans);
     update.add_by_blocks(work.data());
   }
 }

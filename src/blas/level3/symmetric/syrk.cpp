@@ -112,7 +112,7 @@ void rank_k_update(const char* uplo, const char* trans, Int k, Factor alpha, Ope
     update([&](const auto& product) { add_by_blocks<false>(product, work, c); });
   } else {
     const Scratch<T> work(work_order * work_order, 128);
-    if (ryn_serv_check_ptr_and_warn(work.data(), Hermitian ? "CHERK" : by_precision<T>("CSYRK", "ZSYRK")) != 0) {
+    if (core_refuses(work.data(), Hermitian ? "CHERK" : by_precision<T>("CSYRK", "ZSYRK"))) {
       return syrk_unbuffered<Hermitian>(uplo, trans, k, alpha, a.stored, beta, c);
     }
     update([&](const auto& product) { add_by_blocks<Hermitian>(product, work.data(), c); });

@@ -1,6 +1,8 @@
 // A symmetric or Hermitian matrix held as one triangle, and the products that are added to one.
 #pragma once
 
+#include <cstring>
+
 #include "blas/gemm/gemm.h"
 #include "blas/level2/runs.h"
 
@@ -33,6 +35,11 @@ Operand<T> mirrored(Operand<T> x) {
 }
 
 inline Uplo core_uplo(const char* uplo) { return core_says(uplo, "U") ? Uplo::upper : Uplo::lower; }
+
+/// Whether the core refuses a work area, for the routines that tell it the length of their name.
+inline bool core_refuses(const void* work, const char* name) {
+  return ryn_serv_check_ptr_and_warn(work, name, static_cast<Int>(std::strlen(name))) != 0;
+}
 
 /// The positions of [0, n) on either side of a block.
 constexpr Span before(Span block) { return {0, block.first}; }

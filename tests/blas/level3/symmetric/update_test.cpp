@@ -226,9 +226,9 @@ TYPED_TEST(Updates, AskTheCoreAboutTheirLetters) {
       case Routine::syr2k: return 2 + (without_memory && (is_double || is_single_complex) ? 2 * product : 0);
       case Routine::her2k: return 2 + (without_memory && is_single_complex ? 2 * product : 0);
       case Routine::gemmt: {
-        // The letters are T for transa and C for transb, which real data compares with N, T and C.
+        // The letters are T for transa and C for transb, which is compared with N and T only.
         const std::int64_t scaling = (is_double ? 0 : 2) + (without_memory && is_complex<T> ? 1 : 0);
-        return scaling + (without_memory ? product * (1 + (is_complex<T> ? 2 : 3) + 2) : 0);
+        return scaling + (without_memory ? product * (1 + 2 + 2) : 0);
       }
     }
     return -1;

@@ -1,0 +1,87 @@
+// What the symmetric and Hermitian routines tell the core: the length of their name with a refused work area, and the
+// letters they have it compare.
+#include <cstring>
+#include <functional>
+
+#include "blas/gemm/problem.h"
+#include "ryn/level3_symmetric.h"
+
+namespace ryn::test {
+namespace {
+
+constexpr Int n = 3;
+constexpr Int k = 2;
+
+template <class T>
+struct Operands {
+  std::vector<T> a = std::vector<T>(n * n, number<T>(1));
+  std::vector<T> b = std::vector<T>(n * n, number<T>(2));
+  std::vector<T> c = std::vector<T>(n * n, number<T>(3));
+  T alpha = number<T>(2);
+  T beta = number<T>(1, 1);
+  RealOf<T> real_alpha = 2;
+  RealOf<T> real_beta = 3;
+};
+
+TEST(SymmetricRoutines, NameTheirLengthWithARefusedWorkArea) {
+  Operands<ComplexF> c;
+  Operands<ComplexD> z;
+  Operands<double> d;
+  const std::vector<std::pair<std::string, std::function<void()>>> routines = {
+      {"CHEMM",
+       [&] {
+         ryn_blas_avx_xchemm("L", "U", &n, &n, &c.alpha, c.a.data(), &n, c.b.data(), &n, &c.beta, c.c.data(), &n);
+       }},
+      {"ZHEMM",
+       [&] {
+         ryn_blas_avx_xzhemm("L", "U", &n, &n, &z.alpha, z.a.data(), &n, z.b.data(), &n, &z.beta, z.c.data(), &n);
+       }},
+      {"CSYRK", [&] { ryn_blas_avx_xcsyrk("U", "N", &n, &k, &c.alpha, c.a.data(), &n, &c.beta, c.c.data(), &n); }},
+      {"ZSYRK", [&] { ryn_blas_avx_xzsyrk("U", "N", &n, &k, &z.alpha, z.a.data(), &n, &z.beta, z.c.data(), &n); }},
+      {"CHERK",
+       [&] { ryn_blas_avx_xcherk("U", "N", &n, &k, &c.real_alpha, c.a.data(), &n, &c.real_beta, c.c.data(), &n); }},
+      {"DSYR2K",
+       [&] {
+         ryn_blas_avx_xdsyr2k("U", "N", &n, &k, &d.alpha, d.a.data(), &n, d.b.data(), &n, &d.beta, d.c.data(), &n);
+       }},
+      {"CSYR2K",
+       [&] {
+         ryn_blas_avx_xcsyr2k("U", "N", &n, &k, &c.alpha, c.a.data(), &n, c.b.data(), &n, &c.beta, c.c.data(), &n);
+       }},
+      {"CHER2K",
+       [&] {
+         ryn_blas_avx_xcher2k("U", "N", &n, &k, &c.alpha, c.a.data(), &n, c.b.data(), &n, &c.real_beta, c.c.data(), &n);
+       }},
+  };
+  for (const auto& [name, routine] : routines) {
+    SCOPED_TRACE(name);
+    standin::refuse_all_allocations();
+    routine();
+    standin::stop_refusing();
+    EXPECT_EQ(standin::take_warning(), name);
+    EXPECT_EQ(standin::take_warning_length(), Int(name.size()));
+  }
+}
+
+/// Without memory, gemmt has the core compare uplo with "U", then transb and transa each with "N" and then "T"; a
+/// letter that is neither is never compared with "C".
+template <class T>
+void check_unbuffered_gemmt_letters() {
+  Operands<T> x;
+  const T one_beta = number<T>(1);
+  standin::refuse_all_allocations();
+  by_type<T>(ryn_blas_avx_xsgemmt, ryn_blas_avx_xdgemmt, ryn_blas_avx_xcgemmt, ryn_blas_avx_xzgemmt)(
+      "u", "C", "c", &n, &k, &x.alpha, x.a.data(), &n, x.b.data(), &n, &one_beta, x.c.data(), &n);
+  standin::stop_refusing();
+  EXPECT_EQ(standin::take_letters(), "uUcNcTCNCT");
+}
+
+TEST(SymmetricRoutines, UnbufferedGemmtComparesNAndTOnly) {
+  check_unbuffered_gemmt_letters<float>();
+  check_unbuffered_gemmt_letters<double>();
+  check_unbuffered_gemmt_letters<ComplexF>();
+  check_unbuffered_gemmt_letters<ComplexD>();
+}
+
+}  // namespace
+}  // namespace ryn::test
