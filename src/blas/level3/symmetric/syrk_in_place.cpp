@@ -175,8 +175,8 @@ void syrk_in_place(const SquareProduct<double>& product, Triangle<double> c) {
   constexpr Int largest_unblocked = 8;
   const bool transposed = product.left.transposed();
   if (c.n <= largest_unblocked) {
-    // Only the upper untransposed form adds alpha times an empty sum.
-    if (product.k != 0 || (c.upper() && !transposed)) kernel_dispatch(product, c);
+    // An empty sum adds nothing, not alpha times zero, so that an infinite alpha leaves beta * C as it is.
+    if (product.k != 0) kernel_dispatch(product, c);
     return;
   }
 

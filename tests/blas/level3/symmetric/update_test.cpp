@@ -144,12 +144,15 @@ TEST(Updates, DsyrkDescendsThroughAllItsLevels) {
   }
 }
 
-TEST(Updates, OnlyTheUpperUntransposedDsyrkAddsAnEmptySum) {
+TEST(Updates, DsyrkAddsNothingForAnEmptySum) {
   for (const std::string letters : {"UN", "LN", "UT", "LT"}) {
-    Update<double> update(Routine::syrk, letters.c_str(), 3, 0, 2);
-    update.alpha = std::numeric_limits<double>::infinity();
-    update.run();
-    EXPECT_EQ(std::isnan(update.c(1, 1)), letters == "UN");
+    for (const Int n : {3, 4, 12}) {
+      SCOPED_TRACE(describe(letters, n));
+      Update<double> update(Routine::syrk, letters.c_str(), n, 0, 2);
+      update.alpha = std::numeric_limits<double>::infinity();
+      update.run();
+      EXPECT_EQ(update.c(1, 1), 2 * update.old_c[1 + update.c.ld]);
+    }
   }
 }
 
