@@ -1,4 +1,6 @@
 // The integer matrix products. They ride on dgemm, in which their sums are exact.
+#include <algorithm>
+
 #include "blas/gemm/gemm.h"
 #include "blas/mixed/widening.h"
 #include "common/transpose.h"
@@ -8,7 +10,7 @@ namespace ryn::blas::mixed {
 namespace {
 
 /// Columns of this length start in different sets of the cache.
-std::int64_t padded(Int rows) { return round_up<std::int64_t>(rows, 64) + 8; }
+std::int64_t padded(Int rows) { return (std::int64_t{rows} + 63) / 64 * 64 + 8; }
 
 /// to := op(from) + offset.
 template <class I>
@@ -62,9 +64,12 @@ struct Result {
 
 template <class Signed, class B>
 void integer_gemm(const char* name, RYN_INTEGER_GEMM_PARAMETERS(Signed, B)) {
-  if (*m <= 0 || *n <= 0) return;
-  const Result result = {*m, *n, *beta, {c, *ldc}, *offsetc, co};
-  if (*k <= 0) return result.finish([](Index, Index, auto width) { return Vec<double, width>{}; });
+  // No size returns early: the work arrays are asked for even when one is empty, and with k = 0 alpha still
+  // multiplies the zero product, so that a NaN or infinite alpha gives NaN.
+  const Index rows = std::max(*m, 0);
+  const Index columns = std::max(*n, 0);
+  const Index depth = std::max(*k, 0);
+  const Result result = {rows, columns, *beta, {c, *ldc}, *offsetc, co};
 
   const WorkArray<double> wide_a(padded(*m), *k);
   if (ryn_serv_check_ptr(wide_a.data(), name) != 0) return;
@@ -73,9 +78,9 @@ void integer_gemm(const char* name, RYN_INTEGER_GEMM_PARAMETERS(Signed, B)) {
   const WorkArray<double> product(padded(*m), *n);
   if (ryn_serv_check_ptr(product.data(), name) != 0) return;
 
-  widen(*m, *k, *transa, Matrix(a, *lda), *ao, wide_a.matrix());
-  widen(*k, *n, *transb, Matrix(b, *ldb), *bo, wide_b.matrix());
-  gemm<double>(Op::none, Op::none, *m, *n, *k, 1, wide_a.matrix(), wide_b.matrix(), 0, product.matrix());
+  widen(rows, depth, *transa, Matrix(a, *lda), *ao, wide_a.matrix());
+  widen(depth, columns, *transb, Matrix(b, *ldb), *bo, wide_b.matrix());
+  gemm<double>(Op::none, Op::none, rows, columns, depth, 1, wide_a.matrix(), wide_b.matrix(), 0, product.matrix());
   result.finish([factor = double{*alpha}, sums = product.matrix()](Index i, Index j, auto width) {
     return factor * load(&sums(i, j), width);
   });

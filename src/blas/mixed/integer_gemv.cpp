@@ -33,6 +33,7 @@ struct ByteProduct {
 
   void run(Strided<std::int32_t> y) const {
     if (y.contiguous()) return kernel(y.data);
+    // Asked for and checked even when y is empty; a length below zero has no block to ask for, and finds none.
     const Scratch<std::int32_t> work(m, 64);
     if (ryn_serv_check_ptr_and_warn(work.data(), "GEMM_S8U8S32") != 0) return unbuffered(y);
     for (Index i = 0; i < m && beta != 0; ++i) work[i] = y[i];
@@ -91,7 +92,6 @@ RYN_API void ryn_blas_avx_xgemv_s8u8s32(const void*, const void*, const Int* m, 
                                         const void* a, const Int* lda, const void*, const void* x, const void*,
                                         const void*, const float* beta, std::int32_t* y, const Int* incy, const void*,
                                         Int a_unsigned) {
-  if (*m <= 0) return;
   const Matrix columns(static_cast<const std::uint8_t*>(a), *lda);
   const auto* const vector = static_cast<const std::uint8_t*>(x);
   with_flag(a_unsigned != 0, [&](auto is_unsigned) {

@@ -55,7 +55,12 @@ void check_integer_gemm(Routine routine, float alpha) {
         routine(&letters[0], &letters[1], &letters[2], &m, &n, &k, &alpha, a.data(), &ld, &ao, b.data(), &ld, &bo,
                 &beta, c.data(), &ld, co.data());
         EXPECT_EQ(c.values(), expected);
-        EXPECT_EQ(standin::take_requests().empty(), m == 0 || k == 0);
+        // The three work arrays are asked for whatever the sizes; the product may ask for more.
+        const auto padded = [](Int rows) { return std::size_t(8 * ((rows + 63) / 64 * 64 + 8)); };
+        const std::vector<standin::Request> work = {
+            {padded(m) * k, 4096}, {padded(k) * n, 4096}, {padded(m) * n, 4096}};
+        const std::vector<standin::Request> requests = standin::take_requests();
+        EXPECT_EQ(std::vector(requests.begin(), requests.begin() + std::min<std::size_t>(requests.size(), 3)), work);
       }
     }
   }
