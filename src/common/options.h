@@ -3,6 +3,8 @@
 // asks `is_letter` itself.
 #pragma once
 
+#include "frame/core/services.h"
+
 namespace ryn {
 
 enum class Op { none, transpose, conj_transpose };

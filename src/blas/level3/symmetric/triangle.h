@@ -34,6 +34,7 @@ Operand<T> mirrored(Operand<T> x) {
   return {x.stored, x.transposed() ? Op::none : mirror_op<Hermitian>};
 }
 
+/// The triangle that the core finds in uplo, for the routines that ask it rather than look.
 inline Uplo core_uplo(const char* uplo) { return core_says(uplo, "U") ? Uplo::upper : Uplo::lower; }
 
 /// Whether the core refuses a work area, for the routines that tell it the length of their name.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "blas/gemm/gemm.h"
 
@@ -102,6 +103,42 @@ inline Shape shape_of(char side, char uplo, Op op, Diag diag, Int m, Int n) {
 constexpr Op real_op_of(char letter) { return is_letter(letter, 'N') ? Op::none : Op::transpose; }
 constexpr Diag non_unit_by_default(char letter) { return is_letter(letter, 'U') ? Diag::unit : Diag::non_unit; }
 
+/// The caller's option words, for the levels of blocking that have the core compare them again.
+struct Words {
+  const char* side;
+  const char* uplo;
+  const char* transa;
+  const char* diag;
+};
+
+/// The case as the core finds it, asked in the order given: 's' side against "L", 'u' uplo against "U", 't' transa
+/// against "N", 'n' diag against "N" and 'd' diag against "U". A transa that is not "N" keeps the transpose it had.
+inline Shape as_core_finds(Shape s, const Words& words, std::string_view order) {
+  for (const char question : order) {
+    switch (question) {
+      case 's': s.side = core_says(words.side, "L") ? Side::left : Side::right; break;
+      case 'u': s.uplo = core_says(words.uplo, "U") ? Uplo::upper : Uplo::lower; break;
+      case 't': s.op = core_says(words.transa, "N") ? Op::none : s.op; break;
+      case 'n': s.diag = core_says(words.diag, "N") ? Diag::non_unit : Diag::unit; break;
+      case 'd': s.diag = core_says(words.diag, "U") ? Diag::unit : Diag::non_unit; break;
+      default: break;
+    }
+  }
+  return s;
+}
+
+/// What each level of a product or solve asks the core when it is called: the first entry for the level below the
+/// entry, and `kernel` for the kernels of the diagonal blocks, on the left and on the right.
+struct Questions {
+  std::array<std::string_view, 2> levels;
+  std::array<std::string_view, 2> kernel;  ///< left, right
+
+  std::string_view at(std::size_t depth, bool left, bool kernel_call) const {
+    if (kernel_call) return kernel[left ? 0 : 1];
+    return depth >= 1 && depth <= levels.size() ? levels[depth - 1] : std::string_view{};
+  }
+};
+
 template <class T>
 struct Problem : Shape {
   T alpha;
@@ -122,6 +159,12 @@ struct Problem : Shape {
   /// The part of B that starts at an element of a system.
   Matrix<T> b_from(Index element, Index system) const {
     return left() ? b.block(element, system) : b.block(system, element);
+  }
+
+  /// The same problem as a level that asks the core sees it.
+  Problem as_core_finds(const Words* words, std::string_view order) const {
+    if (words == nullptr || order.empty()) return *this;
+    return {triangular::as_core_finds(*this, *words, order), alpha, a, b};
   }
 
   /// The same problem for some of the systems.

@@ -93,13 +93,22 @@ constexpr bool fits_kernel(const Levels& levels) {
                              [](Level level) { return level.block > 0 && level.block <= trmm_kernel_order<T>; });
 }
 
+/// What the levels below the entry ask the core: real data side, uplo and transa at the next level, single data at the
+/// one below it too, and in their kernels diag against "U" on the left and side, diag, uplo and transa on the right.
+/// Complex data look at their letters themselves.
 template <class T>
-void multiply_blocked(const Problem<T>& p, std::span<const Level> levels) {
-  if (levels.empty() || levels.front().block == 0) return trmm_kernel(p);
+constexpr Questions questions = by_type<T>(Questions{{"sut", "sut"}, {"d", "snut"}}, Questions{{"sut", ""}, {"", ""}},
+                                           Questions{}, Questions{});
+
+template <class T>
+void multiply_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {
+  const bool kernel = levels.empty() || levels.front().block == 0;
+  const Problem<T> p = called.as_core_finds(&words, questions<T>.at(depth, called.left(), kernel));
+  if (kernel) return trmm_kernel(p);
   for_each_block(p.all_systems(), levels.front().panel, [&](Span systems) {
     const Problem<T> panel = p.panel(systems);
     walk_blocks(p.all_elements(), levels.front().block, p.product_direction(), [&](Span block) {
-      multiply_blocked(panel.block(block), levels.subspan(1));
+      multiply_blocked(panel.block(block), levels.subspan(1), words, depth + 1);
       panel.add_product(p.alpha, block, p.shallower_than(block));
     });
   });
@@ -111,12 +120,27 @@ template <class T>
 void trmm(RYN_TRIANGULAR_PARAMETERS(T)) {
   static_assert(std::ranges::all_of(blocking<T>.left, fits_kernel<T>));
   static_assert(std::ranges::all_of(blocking<T>.right, fits_kernel<T>));
-  if (*n <= 0 || *m <= 0) return;
-  const Op op = is_complex<T> && is_letter(*transa, 'C') ? Op::conj_transpose : real_op_of(*transa);
-  const Diag diagonal = !is_complex<T> && side_of(*side) == Side::left ? non_unit_by_default(*diag) : diag_of(*diag);
-  const Problem<T> p{shape_of(*side, *uplo, op, diagonal, *m, *n), *alpha, {a, *lda}, {b, *ldb}};
-  if (is_zero(p.alpha)) return p.scale(p.alpha);
-  multiply_blocked<T>(p, (p.left() ? blocking<T>.left : blocking<T>.right)[p.case_row()]);
+  // Real data ask the core about side and uplo on entry, and about transa once there is a product; complex data look
+  // at their letters themselves.
+  constexpr bool asks = !is_complex<T>;
+  if (!asks && (*n <= 0 || *m <= 0)) return;
+  const Side a_side = !asks ? side_of(*side) : core_says(side, "L") ? Side::left : Side::right;
+  const Uplo triangle = !asks ? uplo_of(*uplo) : core_says(uplo, "U") ? Uplo::upper : Uplo::lower;
+  if (*n == 0) return;
+  const Matrix<T> rhs = {b, *ldb};
+  if (is_zero(*alpha)) {
+    if (*m > 0 && *n > 0) gemm_mscale<T>(*m, *n, *alpha, rhs);
+    return;
+  }
+  const bool plain = !asks ? is_letter(*transa, 'N') : core_says(transa, "N");
+  if (*m <= 0 || *n <= 0) return;
+
+  const Op op = plain ? Op::none : is_complex<T> && is_letter(*transa, 'C') ? Op::conj_transpose : Op::transpose;
+  const bool left = a_side == Side::left;
+  const Diag diagonal = !is_complex<T> && left ? non_unit_by_default(*diag) : diag_of(*diag);
+  const Problem<T> p{{a_side, triangle, op, diagonal, left ? *m : *n, left ? *n : *m}, *alpha, {a, *lda}, rhs};
+  multiply_blocked<T>(p, (p.left() ? blocking<T>.left : blocking<T>.right)[p.case_row()], {side, uplo, transa, diag},
+                      0);
 }
 
 template void trmm(RYN_TRIANGULAR_PARAMETERS(float));

@@ -37,9 +37,17 @@ Levels levels_of(const Shape& s) {
 template <class T>
 constexpr bool scales_last = std::is_same_v<T, ComplexD>;
 
+/// What the levels below the entry ask the core. Single data ask about side, uplo and transa at each blocked level,
+/// and about side, diag, uplo and transa in the kernel on the right; the other kernels look at their letters
+/// themselves.
 template <class T>
-void solve_blocked(const Problem<T>& p, std::span<const Level> levels) {
-  if (levels.empty() || levels.front().block == 0) {
+constexpr Questions questions = is_single<T> && !is_complex<T> ? Questions{{"sut", "sut"}, {"", "snut"}} : Questions{};
+
+template <class T>
+void solve_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {
+  const bool kernel = levels.empty() || levels.front().block == 0;
+  const Problem<T> p = called.as_core_finds(&words, questions<T>.at(depth, called.left(), kernel));
+  if (kernel) {
     if constexpr (std::is_same_v<T, double>) {
       if (p.left()) return trsm_by_halving(p);
     }
@@ -48,7 +56,7 @@ void solve_blocked(const Problem<T>& p, std::span<const Level> levels) {
   walk_blocks(p.all_elements(), levels.front().block, p.solve_direction(), [&](Span block) {
     for_each_block(p.all_systems(), levels.front().panel, [&](Span systems) {
       const Problem<T> panel = p.panel(systems);
-      solve_blocked(panel.block(block), levels.subspan(1));
+      solve_blocked(panel.block(block), levels.subspan(1), words, depth + 1);
       panel.add_product(-one<T>, p.deeper_than(block), block);
       if constexpr (scales_last<T>) panel.block(block).scale(p.alpha);
     });
@@ -71,19 +79,70 @@ bool diag_has_subnormal(Index order, Strided<const T> diagonal) {
   return found;
 }
 
+/// The solve by division for a diagonal with subnormal numbers, from the caller's letters, which it reads again:
+/// single data ask the core about side, diag and uplo, complex data about side, transa against "T", diag and uplo, and
+/// both then about transa against "N" once there is something to solve. Double data look at the letters themselves.
+template <class T>
+void solve_by_division(RYN_TRIANGULAR_PARAMETERS(T)) {
+  if constexpr (std::is_same_v<T, double>) {
+    if (*m <= 0 || *n <= 0) return;
+    const Op op = real_op_of(*transa);
+    const Diag diagonal = side_of(*side) == Side::left ? non_unit_by_default(*diag) : diag_of(*diag);
+    const Problem<T> p = {shape_of(*side, *uplo, op, diagonal, *m, *n), *alpha, {a, *lda}, {b, *ldb}};
+    return is_zero(p.alpha) ? p.scale(p.alpha) : trsm_unblocked(p);
+  }
+  const bool left = core_says(side, "L");
+  const bool plain_transpose = is_complex<T> && core_says(transa, "T");
+  const bool non_unit = core_says(diag, "N");
+  const bool upper = core_says(uplo, "U");
+  if (*m == 0 || *n == 0) return;
+  const Problem<T> p = {{left ? Side::left : Side::right, upper ? Uplo::upper : Uplo::lower, Op::none,
+                         non_unit ? Diag::non_unit : Diag::unit, left ? *m : *n, left ? *n : *m},
+                        *alpha,
+                        {a, *lda},
+                        {b, *ldb}};
+  if (is_zero(p.alpha)) {
+    if (*m > 0 && *n > 0) p.scale(p.alpha);
+    return;
+  }
+  const bool plain = core_says(transa, "N");
+  if (*m < 0 || *n < 0) return;
+  Problem<T> solved = p;
+  solved.op = plain ? Op::none : !is_complex<T> || plain_transpose ? Op::transpose : Op::conj_transpose;
+  trsm_unblocked(solved);
+}
+
+/// Single, double and single complex data ask the core about side, diag and uplo on entry, and about transa once there
+/// is something to solve; double complex data look at their letters themselves.
 template <class T>
 void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
-  if (*n <= 0 || *m <= 0) return;
-  const Op op = is_complex<T> ? op_of(*transa) : real_op_of(*transa);
-  const bool by_halving = std::is_same_v<T, double> && side_of(*side) == Side::left;
-  const Diag diagonal = by_halving ? non_unit_by_default(*diag) : diag_of(*diag);
-  const Problem<T> p{shape_of(*side, *uplo, op, diagonal, *m, *n), *alpha, {a, *lda}, {b, *ldb}};
+  constexpr bool asks = !std::is_same_v<T, ComplexD>;
+  if (!asks && (*n <= 0 || *m <= 0)) return;
+  const Side a_side = !asks ? side_of(*side) : core_says(side, "L") ? Side::left : Side::right;
+  const bool non_unit = !asks ? is_letter(*diag, 'N') : core_says(diag, "N");
+  const Uplo triangle = !asks ? uplo_of(*uplo) : core_says(uplo, "U") ? Uplo::upper : Uplo::lower;
+  if (*n == 0) return;
 
-  const bool must_divide = is_letter(*diag, 'N') && diag_has_subnormal(p.order, p.a.diagonal());
-  if (is_zero(p.alpha)) return p.scale(p.alpha);
-  if (must_divide) return trsm_unblocked(p);
+  const Int order = a_side == Side::left ? *m : *n;
+  if (non_unit && diag_has_subnormal(order, Strided<const T>{a, *lda + 1})) {
+    return solve_by_division(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+  }
+  const Matrix<T> rhs = {b, *ldb};
+  if (is_zero(*alpha)) {
+    if (*m > 0 && *n > 0) gemm_mscale<T>(*m, *n, *alpha, rhs);
+    return;
+  }
+  const bool plain = !asks ? is_letter(*transa, 'N') : core_says(transa, "N");
+  if (*m <= 0 || *n <= 0) return;
+
+  // The kernels look at transa and diag themselves.
+  const Op op = plain ? Op::none : is_complex<T> ? op_of(*transa) : Op::transpose;
+  const bool by_halving = std::is_same_v<T, double> && a_side == Side::left;
+  const Diag diagonal = by_halving ? non_unit_by_default(*diag) : diag_of(*diag);
+  const Int systems = a_side == Side::left ? *n : *m;
+  const Problem<T> p{{a_side, triangle, op, diagonal, order, systems}, *alpha, {a, *lda}, rhs};
   if (!scales_last<T> && !is_one(p.alpha)) p.scale(p.alpha);
-  solve_blocked<T>(p, levels_of<T>(p));
+  solve_blocked<T>(p, levels_of<T>(p), {side, uplo, transa, diag}, 0);
 }
 
 }  // namespace

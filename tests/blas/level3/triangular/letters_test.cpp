@@ -1,0 +1,92 @@
+// Which option letters the triangular products and solves have the core compare, and in what order. The record holds
+// the caller's letter and then the one it was compared with; transa is given in lower case to tell it from diag.
+#include <limits>
+
+#include "cases.h"
+
+namespace ryn::test {
+namespace {
+
+enum class Diagonal { plain, subnormal };
+
+/// The letters compared by one call of order 3 with the given options, B of ones and alpha as given.
+template <class T>
+std::string letters_of(Routine<T> routine, const std::string& options, Int n, T alpha,
+                       Diagonal diagonal = Diagonal::plain) {
+  constexpr Int order = 3;
+  std::vector<T> a(order * order, from_real<T>(0.5));
+  for (Index i = 0; i < order; ++i) a[i * (order + 1)] = from_real<T>(2);
+  if (diagonal == Diagonal::subnormal) a[4] = from_real<T>(std::numeric_limits<RealOf<T>>::denorm_min());
+  std::vector<T> b(order * order, one<T>);
+  standin::take_letters();
+  routine(&options[0], &options[1], &options[2], &options[3], &order, &n, &alpha, a.data(), &order, b.data(), &order);
+  return standin::take_letters();
+}
+
+struct Expected {
+  std::string options;
+  Int n;
+  double alpha;
+  Diagonal diagonal;
+  std::array<std::string, 4> by_type;  ///< single, double, single complex, double complex
+};
+
+template <class T>
+void check(Routine<T> routine, const std::vector<Expected>& cases) {
+  for (const Expected& expected : cases) {
+    SCOPED_TRACE(describe(expected.options, expected.n, expected.alpha, int(expected.diagonal)));
+    const std::string& wanted =
+        by_type<T>(expected.by_type[0], expected.by_type[1], expected.by_type[2], expected.by_type[3]);
+    EXPECT_EQ(letters_of<T>(routine, expected.options, expected.n, from_real<T>(expected.alpha), expected.diagonal),
+              wanted);
+  }
+}
+
+template <class T>
+class Letters : public testing::Test {};
+
+using AllTypes = testing::Types<float, double, ComplexF, ComplexD>;
+TYPED_TEST_SUITE(Letters, AllTypes);
+
+// Single, double and single complex solves ask about side, diag and uplo, and about transa only once there is
+// something to solve; single data ask again at each level of blocking and in the kernel on the right. A subnormal
+// diagonal sends the call to the solve by division, which asks again in its own order, except for double data.
+// Double complex data look at their letters themselves, except in the solve by division.
+TYPED_TEST(Letters, OfTheSolves) {
+  const std::string entry = "LLNNUU";
+  const std::string right_entry = "RLNNUU";
+  check<TypeParam>(
+      trsm<TypeParam>,
+      {
+          {"LUnN", 3, 2, Diagonal::plain, {entry + "nNLLUUnN", entry + "nN", entry + "nN", ""}},
+          {"RUnN",
+           3,
+           2,
+           Diagonal::plain,
+           {right_entry + "nNRLUUnNRLUUnNRLNNUUnN", right_entry + "nN", right_entry + "nN", ""}},
+          {"LUnN", 3, 0, Diagonal::plain, {entry, entry, entry, ""}},
+          {"LUnN", 0, 2, Diagonal::plain, {entry, entry, entry, ""}},
+          {"LUnN", 3, 2, Diagonal::subnormal, {entry + "LLNNUUnN", entry, entry + "LLnTNNUUnN", "LLnTNNUUnN"}},
+          {"LUnU",
+           3,
+           2,
+           Diagonal::subnormal,
+           {entry.substr(0, 2) + "UNUU" + "nNLLUUnN", entry.substr(0, 2) + "UNUU" + "nN",
+            entry.substr(0, 2) + "UNUU" + "nN", ""}},
+      });
+}
+
+// Real products ask about side and uplo, and about transa once there is a product; the levels below ask again, and
+// single data's kernels too. Complex products look at their letters themselves.
+TYPED_TEST(Letters, OfTheProducts) {
+  check<TypeParam>(trmm<TypeParam>,
+                   {
+                       {"LUnN", 3, 2, Diagonal::plain, {"LLUUnNLLUUnNLLUUnNNU", "LLUUnNLLUUnN", "", ""}},
+                       {"RUnN", 3, 2, Diagonal::plain, {"RLUUnNRLUUnNRLUUnNRLNNUUnN", "RLUUnNRLUUnN", "", ""}},
+                       {"LUnN", 3, 0, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
+                       {"LUnN", 0, 2, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
+                   });
+}
+
+}  // namespace
+}  // namespace ryn::test
