@@ -39,7 +39,36 @@ void rows(const std::string& type, Kernel trmm, Kernel trsm, Gemm gemm, Int n, d
   }
 }
 
+/// The single complex solve on the right by division, which a diagonal with a subnormal part takes, against the
+/// textbook loop that divides one value at a time in double precision.
+Setup solve_by_division(Int n, bool textbook) {
+  return [=] {
+    Array<ComplexF> a = random_array<ComplexF>(n * n);
+    for (ComplexF& element : a) element *= 0x1p-24F;
+    for (Index i = 0; i < n; ++i) a[i + i * n] = {1, 0x1p-140F};
+    return [=, b = random_array<ComplexF>(n * n, 2)]() mutable {
+      if (!textbook) return ryn_blas_avx_xctrsm("R", "U", "N", "N", &n, &n, &one<ComplexF>, a.data(), &n, b.data(), &n);
+      for (Index j = 0; j < n; ++j) {
+        ComplexF* const column = b.data() + j * n;
+        for (Index k = 0; k < j; ++k) {
+          const ComplexF factor = a[k + j * n];
+          const ComplexF* const source = b.data() + k * n;
+          for (Index i = 0; i < n; ++i) column[i] -= factor * source[i];
+        }
+        const ComplexF d = a[j + j * n];
+        const double norm = double{d.re} * d.re + double{d.im} * d.im;
+        for (Index i = 0; i < n; ++i) {
+          const ComplexF x = column[i];
+          column[i] = {float((double{x.re} * d.re + double{x.im} * d.im) / norm),
+                       float((double{x.im} * d.re - double{x.re} * d.im) / norm)};
+        }
+      }
+    };
+  };
+}
+
 const Suite suite([] {
+  compare("ctrsm by division RUN 256", 1, plain(solve_by_division(256, true)), solve_by_division(256, false));
   rows<double>("d", ryn_blas_avx_xdtrmm, ryn_blas_avx_xdtrsm, ryn_blas_avx_xdgemm, 1024, 0.75);
   rows<float>("s", ryn_blas_avx_xstrmm, ryn_blas_avx_xstrsm, ryn_blas_avx_xsgemm, 512, 0.65);
   rows<ComplexF>("c", ryn_blas_avx_xctrmm, ryn_blas_avx_xctrsm, ryn_blas_avx_xcgemm, 512, 0.65);

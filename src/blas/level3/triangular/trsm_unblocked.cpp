@@ -4,13 +4,33 @@
 #include "blas/level3/triangular/kernels.h"
 #include "common/lane_sum.h"
 #include "common/quotient.h"
+#include "common/vec_math.h"
 
 namespace ryn::blas::triangular {
 namespace {
 
+/// x / d for `Width` single complex values as `quotient_by_divisions` forms it, x * conj(d) over |d|^2 in double
+/// precision with a division for each part: two values, four doubles, to a division.
+template <int Width>
+RYN_INLINE void divide_in_double(ComplexF* x, ComplexD d, double norm) {
+  using Parts = Vec<double, 2 * Width>;
+  const Vec<ComplexD, Width> values = as_complex(widen(Vec<ComplexF, Width>::load(x).parts()));
+  // (x.im d.re - x.re d.im, x.re d.re + x.im d.im), and then the parts back in their places.
+  const Vec<ComplexD, Width> turned = sub_add(as_complex(swap_parts(values).parts() * Parts::broadcast(d.re)),
+                                              as_complex(values.parts() * Parts::broadcast(d.im)));
+  as_complex(narrow(swap_parts(turned).parts() / Parts::broadcast(norm))).store(x);
+}
+
 template <class T>
 void divide(Index n, T* x, T divisor) {
-  if constexpr (is_complex<T>) {
+  if constexpr (std::is_same_v<T, ComplexF>) {
+    const ComplexD d = {divisor.re, divisor.im};
+    const double norm = d.re * d.re + d.im * d.im;
+    Index i = 0;
+    for (; i + 8 <= n; i += 8) unrolled<4>([&](auto q) { divide_in_double<2>(x + i + 2 * q, d, norm); });
+    for (; i + 2 <= n; i += 2) divide_in_double<2>(x + i, d, norm);
+    if (i < n) divide_in_double<1>(x + i, d, norm);
+  } else if constexpr (is_complex<T>) {
     for (Index i = 0; i < n; ++i) x[i] = quotient_by_divisions(x[i], divisor);
   } else {
     sweep<T>(0, n, [&](Index i, auto width) { store(x + i, load(x + i, width) / divisor); });
