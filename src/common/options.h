@@ -24,6 +24,11 @@ constexpr Uplo uplo_of(char letter) { return is_letter(letter, 'U') ? Uplo::uppe
 constexpr Diag diag_of(char letter) { return is_letter(letter, 'N') ? Diag::non_unit : Diag::unit; }
 constexpr Side side_of(char letter) { return is_letter(letter, 'L') ? Side::left : Side::right; }
 
+/// Whether `option` begins with the one-letter `letter`, asked of the core or seen directly.
+inline bool option_is(bool ask_core, const char* option, const char* letter) {
+  return ask_core ? core_says(option, letter) : is_letter(*option, *letter);
+}
+
 constexpr Uplo opposite(Uplo uplo) { return uplo == Uplo::upper ? Uplo::lower : Uplo::upper; }
 
 }  // namespace ryn

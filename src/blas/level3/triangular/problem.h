@@ -139,6 +139,14 @@ struct Questions {
   }
 };
 
+/// B := 0 when alpha is zero, B of m x n not read; true if so. Nothing is written when B is empty.
+template <class T>
+bool clears_for_zero(T alpha, Int m, Int n, Matrix<T> b) {
+  if (!is_zero(alpha)) return false;
+  if (m > 0 && n > 0) gemm_mscale<T>(m, n, alpha, b);
+  return true;
+}
+
 template <class T>
 struct Problem : Shape {
   T alpha;

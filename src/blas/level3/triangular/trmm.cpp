@@ -124,15 +124,12 @@ void trmm(RYN_TRIANGULAR_PARAMETERS(T)) {
   // at their letters themselves.
   constexpr bool asks = !is_complex<T>;
   if (!asks && (*n <= 0 || *m <= 0)) return;
-  const Side a_side = !asks ? side_of(*side) : core_says(side, "L") ? Side::left : Side::right;
-  const Uplo triangle = !asks ? uplo_of(*uplo) : core_says(uplo, "U") ? Uplo::upper : Uplo::lower;
+  const Side a_side = option_is(asks, side, "L") ? Side::left : Side::right;
+  const Uplo triangle = option_is(asks, uplo, "U") ? Uplo::upper : Uplo::lower;
   if (*n == 0) return;
   const Matrix<T> rhs = {b, *ldb};
-  if (is_zero(*alpha)) {
-    if (*m > 0 && *n > 0) gemm_mscale<T>(*m, *n, *alpha, rhs);
-    return;
-  }
-  const bool plain = !asks ? is_letter(*transa, 'N') : core_says(transa, "N");
+  if (clears_for_zero(*alpha, *m, *n, rhs)) return;
+  const bool plain = option_is(asks, transa, "N");
   if (*m <= 0 || *n <= 0) return;
 
   const Op op = plain ? Op::none : is_complex<T> && is_letter(*transa, 'C') ? Op::conj_transpose : Op::transpose;

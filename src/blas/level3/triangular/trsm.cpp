@@ -101,10 +101,7 @@ void solve_by_division(RYN_TRIANGULAR_PARAMETERS(T)) {
                         *alpha,
                         {a, *lda},
                         {b, *ldb}};
-  if (is_zero(p.alpha)) {
-    if (*m > 0 && *n > 0) p.scale(p.alpha);
-    return;
-  }
+  if (clears_for_zero(p.alpha, *m, *n, p.b)) return;
   const bool plain = core_says(transa, "N");
   if (*m < 0 || *n < 0) return;
   Problem<T> solved = p;
@@ -118,9 +115,9 @@ template <class T>
 void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
   constexpr bool asks = !std::is_same_v<T, ComplexD>;
   if (!asks && (*n <= 0 || *m <= 0)) return;
-  const Side a_side = !asks ? side_of(*side) : core_says(side, "L") ? Side::left : Side::right;
-  const bool non_unit = !asks ? is_letter(*diag, 'N') : core_says(diag, "N");
-  const Uplo triangle = !asks ? uplo_of(*uplo) : core_says(uplo, "U") ? Uplo::upper : Uplo::lower;
+  const Side a_side = option_is(asks, side, "L") ? Side::left : Side::right;
+  const bool non_unit = option_is(asks, diag, "N");
+  const Uplo triangle = option_is(asks, uplo, "U") ? Uplo::upper : Uplo::lower;
   if (*n == 0) return;
 
   const Int order = a_side == Side::left ? *m : *n;
@@ -128,11 +125,8 @@ void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
     return solve_by_division(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
   }
   const Matrix<T> rhs = {b, *ldb};
-  if (is_zero(*alpha)) {
-    if (*m > 0 && *n > 0) gemm_mscale<T>(*m, *n, *alpha, rhs);
-    return;
-  }
-  const bool plain = !asks ? is_letter(*transa, 'N') : core_says(transa, "N");
+  if (clears_for_zero(*alpha, *m, *n, rhs)) return;
+  const bool plain = option_is(asks, transa, "N");
   if (*m <= 0 || *n <= 0) return;
 
   // The kernels look at transa and diag themselves.
