@@ -127,15 +127,20 @@ inline Shape as_core_finds(Shape s, const Words& words, std::string_view order) 
   return s;
 }
 
-/// What each level of a product or solve asks the core when it is called: the first entry for the level below the
-/// entry, and `kernel` for the kernels of the diagonal blocks, on the left and on the right.
+/// What each level of a product or solve asks the core when it is called, on the left and on the right: the first of
+/// `levels` for the level below the entry, and `kernel` for the kernels of the diagonal blocks.
 struct Questions {
-  std::array<std::string_view, 2> levels;
-  std::array<std::string_view, 2> kernel;  ///< left, right
+  struct OfSide {
+    std::array<std::string_view, 2> levels;
+    std::string_view kernel;
+  };
+  OfSide left;
+  OfSide right;
 
-  std::string_view at(std::size_t depth, bool left, bool kernel_call) const {
-    if (kernel_call) return kernel[left ? 0 : 1];
-    return depth >= 1 && depth <= levels.size() ? levels[depth - 1] : std::string_view{};
+  std::string_view at(std::size_t depth, bool on_left, bool kernel_call) const {
+    const OfSide& side = on_left ? left : right;
+    if (kernel_call) return side.kernel;
+    return depth >= 1 && depth <= side.levels.size() ? side.levels[depth - 1] : std::string_view{};
   }
 };
 

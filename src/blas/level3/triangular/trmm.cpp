@@ -97,8 +97,8 @@ constexpr bool fits_kernel(const Levels& levels) {
 /// one below it too, and in their kernels diag against "U" on the left and side, diag, uplo and transa on the right.
 /// Complex data look at their letters themselves.
 template <class T>
-constexpr Questions questions = by_type<T>(Questions{{"sut", "sut"}, {"d", "snut"}}, Questions{{"sut", ""}, {"", ""}},
-                                           Questions{}, Questions{});
+constexpr Questions questions = by_type<T>(Questions{{{"sut", "sut"}, "d"}, {{"sut", "sut"}, "snut"}},
+                                           Questions{{{"sut"}, ""}, {{"sut"}, ""}}, Questions{}, Questions{});
 
 template <class T>
 void multiply_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {

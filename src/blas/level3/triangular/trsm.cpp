@@ -37,11 +37,12 @@ Levels levels_of(const Shape& s) {
 template <class T>
 constexpr bool scales_last = std::is_same_v<T, ComplexD>;
 
-/// What the levels below the entry ask the core. Single data ask about side, uplo and transa at each blocked level,
-/// and about side, diag, uplo and transa in the kernel on the right; the other kernels look at their letters
-/// themselves.
+/// What the levels below the entry ask the core: side, uplo and transa at each blocked level of single data and of
+/// double data on the right, and side, diag, uplo and transa in the single kernel on the right, side, uplo, transa and
+/// diag in the double one. The other kernels, and double data on the left, look at their letters themselves.
 template <class T>
-constexpr Questions questions = is_single<T> && !is_complex<T> ? Questions{{"sut", "sut"}, {"", "snut"}} : Questions{};
+constexpr Questions questions = by_type<T>(Questions{{{"sut"}, ""}, {{"sut", "sut"}, "snut"}},
+                                           Questions{{{}, ""}, {{"sut", "sut"}, "sutn"}}, Questions{}, Questions{});
 
 template <class T>
 void solve_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {

@@ -49,7 +49,8 @@ using AllTypes = testing::Types<float, double, ComplexF, ComplexD>;
 TYPED_TEST_SUITE(Letters, AllTypes);
 
 // Single, double and single complex solves ask about side, diag and uplo, and about transa only once there is
-// something to solve; single data ask again at each level of blocking and in the kernel on the right. A subnormal
+// something to solve; single data, and double data on the right, ask again at each level of blocking and in the
+// kernel on the right. A subnormal
 // diagonal sends the call to the solve by division, which asks again in its own order, except for double data.
 // Double complex data look at their letters themselves, except in the solve by division.
 TYPED_TEST(Letters, OfTheSolves) {
@@ -63,7 +64,7 @@ TYPED_TEST(Letters, OfTheSolves) {
            3,
            2,
            Diagonal::plain,
-           {right_entry + "nNRLUUnNRLUUnNRLNNUUnN", right_entry + "nN", right_entry + "nN", ""}},
+           {right_entry + "nNRLUUnNRLUUnNRLNNUUnN", right_entry + "nNRLUUnNRLUUnNRLUUnNNN", right_entry + "nN", ""}},
           {"LUnN", 3, 0, Diagonal::plain, {entry, entry, entry, ""}},
           {"LUnN", 0, 2, Diagonal::plain, {entry, entry, entry, ""}},
           {"LUnN", 3, 2, Diagonal::subnormal, {entry + "LLNNUUnN", entry, entry + "LLnTNNUUnN", "LLnTNNUUnN"}},
