@@ -26,13 +26,15 @@ struct Settings {
   bool bulldozer = false;
   Int cache_bytes = 8 << 20;  ///< 0: the core has no information.
   Int threads = 1;
-  bool watch_memory = false;       ///< Fill fresh blocks with NaN, and record every request.
+  bool watch_memory = false;       ///< Fill every block handed out with NaN, and record every request.
   bool null_for_no_bytes = false;  ///< Answer a request for zero bytes with null, as a core may.
+  /// The most that released blocks may hold for reuse; past it they go back to the system.
+  std::int64_t keep_at_most = std::int64_t{256} << 20;
 };
 
 RYN_STANDIN_API Settings& settings();
 
-/// Restores the default settings, and forgets all requests, refusals and reports.
+/// Restores the default settings, forgets all requests, refusals and reports, and gives the kept blocks back.
 RYN_STANDIN_API void reset();
 
 /// How often the library asked the core for the reproducibility mode and compared option letters through it.
@@ -86,6 +88,12 @@ inline void refuse_all_allocations() { refuse_allocations(0, INT32_MAX); }
 RYN_STANDIN_API std::int64_t stop_refusing();
 
 RYN_STANDIN_API std::int64_t live_blocks();
+
+/// The bytes of the released blocks kept for reuse, the room for their alignment included. `reset` gives them back.
+RYN_STANDIN_API std::int64_t kept_bytes();
+
+/// The minor page faults of the process so far, or -1 where the system does not count them.
+RYN_STANDIN_API std::int64_t page_faults();
 
 /// How many blocks were handed to the wrong routine for release, or never came from the core.
 RYN_STANDIN_API std::int64_t wrong_releases();
