@@ -1,6 +1,5 @@
 // The entry of every benchmark program: times the rows and prints the table of ratios.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -44,6 +43,9 @@ class BestTime {
   double best_ = INFINITY;
 };
 
+/// Each row starts from a core that keeps no released block, as a program's first calls meet it, so that no row is
+/// served by what an earlier one released. The job's first runs fill the core's store, and the best time is that of a
+/// call repeated in steady state.
 void measure(benchmark::State& state, double target, const Reference& reference, const Setup& setup) {
   constexpr int fewest_samples = 5;
   constexpr std::chrono::milliseconds shortest_row(250);
@@ -92,12 +94,6 @@ void compare(const std::string& name, double target, Reference reference, Setup 
 }  // namespace ryn::bench
 
 int main(int argc, char** argv) {
-  // Freed scratch stays with the process, as it would in the real core, instead of being faulted in on every call.
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
-  // Aligned blocks wander through the heap for their first rounds, so its pages are touched beforehand.
-  ryn::bench::keep(std::vector<char>(256 << 20).front());
-
   benchmark::Initialize(&argc, argv);
   ryn::bench::RatioTable table;
   benchmark::RunSpecifiedBenchmarks(&table);
