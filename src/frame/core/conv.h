@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/conv.h"
 
 namespace ryn {

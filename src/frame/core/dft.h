@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/dft_descriptor.h"
 
 namespace ryn::dft {

@@ -1,7 +1,7 @@
 // The core's descriptor interface, through which other families run whole transforms. Each routine returns a status.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/dft_descriptor.h"
 
 namespace ryn {

@@ -1,7 +1,7 @@
 // The core's public gemm: the arguments of the kernels in ryn/gemm.h, then the lengths of the two option texts.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/gemm.h"
 
 namespace ryn {

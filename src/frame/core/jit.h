@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/gemm_jit.h"
 
 /// The calling convention of the core's member functions: the object goes in ECX, and the callee removes the arguments.

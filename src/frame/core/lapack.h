@@ -1,7 +1,7 @@
 // The core's public LAPACK.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

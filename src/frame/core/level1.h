@@ -1,7 +1,7 @@
 // The core's public level-1 BLAS, with the arguments of the kernels in ryn/level1.h.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

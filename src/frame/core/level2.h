@@ -2,7 +2,7 @@
 // each option's text, which is 1.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

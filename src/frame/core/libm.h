@@ -1,7 +1,7 @@
 // The core's elementary functions.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 #include "ryn/poisson.h"
 
 namespace ryn::pde {

@@ -1,7 +1,7 @@
 // The core's services to the signal-processing layer.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

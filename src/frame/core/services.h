@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

@@ -2,7 +2,7 @@
 // conversions of stores, and the threaded drivers of the products of two sparse matrices.
 #pragma once
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn::sparse {
 struct Handle;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 

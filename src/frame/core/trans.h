@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "frame/import.h"
+#include "frame/core/import.h"
 
 namespace ryn {
 
