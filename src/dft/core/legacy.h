@@ -51,10 +51,4 @@ struct ContextRecords {
 void free_complex_contexts(Descriptor& record);
 void free_real_contexts(Descriptor& record);
 
-template <class R>
-ByDirection<ComputeRoutine> complex_compute_routines(Placement placement, Family family);
-
-template <class R>
-ByDirection<ComputeRoutine> real_compute_routines(Placement placement);
-
 }  // namespace ryn::dft

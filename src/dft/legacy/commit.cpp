@@ -1,8 +1,8 @@
 // The commit cores of the legacy path, which choose and prepare the method of each dimension.
 #include "dft/codelets/codelets.h"
-#include "dft/core/legacy.h"
 #include "dft/drivers/four_step.h"
 #include "dft/drivers/planes.h"
+#include "dft/legacy/compute.h"
 #include "dft/radix2/transform.h"
 #include "ryn/dft_radix2.h"
 

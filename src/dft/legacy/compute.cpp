@@ -2,8 +2,8 @@
 // record's routine, the two-dimensional pass, the serial driver, or the core's threads.
 #include <array>
 
-#include "dft/core/legacy.h"
 #include "dft/drivers/shape.h"
+#include "dft/legacy/compute.h"
 #include "frame/core/dft.h"
 #include "ryn/dft_drivers.h"
 
