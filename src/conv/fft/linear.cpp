@@ -11,7 +11,7 @@
 #include "common/views.h"
 #include "conv/entries.h"
 #include "conv/validate.h"
-#include "qpo/util/convolution.h"
+#include "qpo/convolution/convolution.h"
 
 namespace ryn::conv {
 namespace {

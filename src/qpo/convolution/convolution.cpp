@@ -1,5 +1,5 @@
 // Linear convolution: directly, by one FFT of the whole result, or block by block (overlap-save).
-#include "qpo/util/convolution.h"
+#include "qpo/convolution/convolution.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 // The forward transform is a decimation in time, and the inverse is its mirror image. No stage works in place, so those
 // of a breadth-first pass go back and forth between two regions of the work area.
-#include "qpo/real/odd_factors.h"
+#include "qpo/dft/odd_factors.h"
 
 #include "common/inline_lambda.h"
 #include "common/sweep.h"

@@ -6,7 +6,7 @@
 #include "qpo/dft/dft.h"
 #include "qpo/dft/direct.h"
 #include "qpo/dft/mixed_radix.h"
-#include "qpo/real/odd_factors.h"
+#include "qpo/dft/odd_factors.h"
 #include "qpo/real/recombination.h"
 #include "qpo/util/checked.h"
 #include "qpo/util/vectors.h"

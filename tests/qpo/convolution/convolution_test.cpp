@@ -1,5 +1,5 @@
 // The three methods of the linear convolution, at the lengths where one gives way to another.
-#include "qpo/util/convolution.h"
+#include "qpo/convolution/convolution.h"
 
 #include "support/testing.h"
 
