@@ -46,4 +46,7 @@ inline void set_batch(dft::Descriptor& d, Int count, Int input_distance, Int out
 
 inline Int commit(dft::Descriptor& d) { return d.methods->commit(&d); }
 
+/// Whether addresses are 32 bits wide: then a commit refuses data of 2^32 bytes or more, which no caller can pass.
+inline constexpr bool narrow_addresses = sizeof(void*) == 4;
+
 }  // namespace ryn::test

@@ -84,14 +84,24 @@ TYPED_TEST(MultiDimensionalNodes, TwoDimensionalThreadsAndJobsFollowTheCaches) {
   EXPECT_EQ(threads_and_jobs(18, 3), std::pair(1, 3));
   EXPECT_EQ(threads_and_jobs(64, 3), std::pair(4, 2));
   EXPECT_EQ(threads_and_jobs(64, 8), std::pair(128, 8));
-  EXPECT_EQ(threads_and_jobs(2048, 64), std::pair(200, 1));  // 2^32 bytes.
+  if (narrow_addresses) {
+    const Problem<TypeParam> beyond({.lengths = {2048 * by_precision<TypeParam>(2, 1), 2048}, .count = 64});
+    EXPECT_EQ(commit(*beyond), 1);  // 2^32 bytes.
+  } else {
+    EXPECT_EQ(threads_and_jobs(2048, 64), std::pair(200, 1));  // 2^32 bytes.
+  }
 }
 
-/// The bytes of 32 transforms are a multiple of 2^32. Only thread 0 runs, and fails before it reads anything.
+/// The bytes of 32 transforms are a multiple of 2^32. Only thread 0 runs, and fails before it reads anything. With
+/// 32-bit addresses the commit refuses them.
 TYPED_TEST(MultiDimensionalNodes, CacheRulesHoldBeyondFourGigabytes) {
   const Problem<TypeParam> problem({.lengths = {256, 256, 256}, .count = 32, .threads = 32});
   OwnServices services(*problem);
   services.cache_size = [](Int) { return 1 << 30; };
+  if (narrow_addresses) {
+    EXPECT_EQ(commit(*problem), 1);
+    return;
+  }
   ASSERT_EQ(problem.taker(), NODE_MD(3d));
   services.crew_parallel_for = [](Int threads, CrewWorker worker, void* context) {
     TeamRecord all_arrived{.arrival_count = threads - 1};

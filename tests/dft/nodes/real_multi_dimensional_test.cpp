@@ -89,8 +89,8 @@ TYPED_TEST(RealMultiDimensionalNodes, ThreadsAreLimitedByWorkAndCache) {
   standin::settings().cache_bytes = 4096;
   EXPECT_EQ(threads_chosen<R>(on_threads(64, {{64, 32}})), is_single<R> ? 5 : 9);
   EXPECT_EQ(threads_chosen<R>(on_threads(64, {{512, 16}})), 16);
-  // The bytes of this transform are 0 in 32 bits.
-  EXPECT_EQ(threads_chosen<R>(on_threads(4, {{32768, 32768}})), 4);
+  // The bytes of this transform are 0 in 32 bits; with 32-bit addresses the commit refuses it.
+  EXPECT_EQ(threads_chosen<R>(on_threads(4, {{32768, 32768}})), narrow_addresses ? 0 : 4);
 }
 
 /// A commit cannot know the direction, so it takes strides that suit only the forward one.
