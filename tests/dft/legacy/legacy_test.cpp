@@ -151,11 +151,13 @@ Int core_with_work_held(Descriptor* d) {
   return status;
 }
 
-/// Whether some commit of a real plane of 3 x n that failed had raised the work size to what the second record held.
+/// Whether some commit of a real plane of 3 x n, so placed, that failed had raised the work size to what the second
+/// record held.
 template <class T>
-bool raised_on_failure(Int n) {
+bool raised_on_failure(Int n, Placement placement) {
   const auto d = create_descriptor<T>({3, n});
   d->packed_format = PackedFormat::pack;
+  d->placement = placement;
   bool raised = false;
   refuse_each_allocation([&] {
     work_bytes_after_core = 0;
@@ -167,12 +169,22 @@ bool raised_on_failure(Int n) {
 }
 
 /// The further dimension of a real transform raises the work size to what its record holds even when its set-up fails,
-/// for a single-precision power of two; otherwise only when it succeeds.
+/// for a single-precision power of two that is not contiguous out of place; otherwise only when it succeeds.
 TEST(LegacyCommit, AFailedSetUpOfAFurtherDimensionStillRaisesTheWorkSize) {
-  EXPECT_TRUE(raised_on_failure<float>(1 << 16)) << "radix 2";
-  EXPECT_TRUE(raised_on_failure<float>(1 << 10)) << "a context";
-  EXPECT_FALSE(raised_on_failure<float>(1000)) << "no power of two";
-  EXPECT_FALSE(raised_on_failure<double>(1 << 10));
+  const struct {
+    const char* row;
+    bool (*raised_on_failure)(Int, Placement);
+    Int n;
+    Placement placement;
+    bool raised;
+  } cases[] = {
+      {"radix 2", raised_on_failure<float>, 1 << 16, Placement::in_place, true},
+      {"a context", raised_on_failure<float>, 1 << 10, Placement::in_place, true},
+      {"contiguous out of place", raised_on_failure<float>, 1 << 10, Placement::not_in_place, false},
+      {"no power of two", raised_on_failure<float>, 1000, Placement::in_place, false},
+      {"double", raised_on_failure<double>, 1 << 10, Placement::in_place, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.raised_on_failure(c.n, c.placement), c.raised) << c.row;
 }
 
 TEST(Dfti, RealPlaneThereAndBack) {
