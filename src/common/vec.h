@@ -299,6 +299,29 @@ RYN_INLINE Vec<R, N> operator/(Vec<R, N> a, Vec<R, N> b) {
   return {a.raw / b.raw};
 }
 
+/// a * b, where two NaNs give the NaN of `a`, as the scalar `a * b` does with `a` in a register: the instruction takes
+/// `a` as its first operand, which the compiler is otherwise free to swap with `b`, since the product commutes.
+template <std::floating_point R, int N>
+RYN_INLINE Vec<R, N> product_from_first(Vec<R, N> a, Vec<R, N> b) {
+  Vec<R, N> product;
+  if constexpr (is_single<R>) {
+    asm("vmulps %2, %1, %0" : "=x"(product.raw) : "x"(a.raw), "x"(b.raw));
+  } else {
+    asm("vmulpd %2, %1, %0" : "=x"(product.raw) : "x"(a.raw), "x"(b.raw));
+  }
+  return product;
+}
+
+template <std::floating_point R, int N>
+RYN_INLINE Vec<R, N> product_from_first(R a, Vec<R, N> b) {
+  return product_from_first(Vec<R, N>::broadcast(a), b);
+}
+
+template <std::floating_point R, int N>
+RYN_INLINE Vec<R, N> product_from_first(Vec<R, N> a, R b) {
+  return product_from_first(a, Vec<R, N>::broadcast(b));
+}
+
 /// A real factor scales both parts of a complex element.
 template <class T, int N>
 RYN_INLINE Vec<T, N> operator*(RealOf<T> a, Vec<T, N> b) {

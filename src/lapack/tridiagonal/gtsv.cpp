@@ -60,7 +60,7 @@ struct Elimination {
     update_columns<false>([&](Index j, auto width) RYN_INLINE_LAMBDA {
       const auto upper = b.row(i) + j;
       const auto lower = b.row(i + 1) + j;
-      store(lower, load(lower, width) - fact * load(upper, width));
+      store(lower, load(lower, width) - product_from_first(fact, load(upper, width)));
     });
     if (i + 2 < n) dl[i] = 0;
     return true;
@@ -83,7 +83,7 @@ struct Elimination {
       const auto s = load(upper, width);
       const auto next = load(lower, width);
       store(upper, next);
-      store(lower, s - fact * next);
+      store(lower, s - product_from_first(fact, next));
     });
   }
 
@@ -102,12 +102,14 @@ struct Elimination {
     if (n < 2) return;
     unrolled<Count>([&](auto v) RYN_INLINE_LAMBDA {
       further[v] = below[v];
-      below[v] = (load(row(n - 2, v), Width<N>{}) - du[n - 2] * below[v]) / d[n - 2];
+      below[v] = (load(row(n - 2, v), Width<N>{}) - product_from_first(below[v], du[n - 2])) / d[n - 2];
       store(row(n - 2, v), below[v]);
     });
     for (Index i = n - 3; i >= 0; --i) {
       unrolled<Count>([&](auto v) RYN_INLINE_LAMBDA {
-        const V x = ((load(row(i, v), Width<N>{}) - du[i] * below[v]) - dl[i] * further[v]) / d[i];
+        const V x = ((load(row(i, v), Width<N>{}) - product_from_first(below[v], du[i])) -
+                     product_from_first(further[v], dl[i])) /
+                    d[i];
         store(row(i, v), x);
         further[v] = below[v];
         below[v] = x;

@@ -337,5 +337,50 @@ TYPED_TEST(SmallGeneral, StopsAtAZeroPivot) {
   }
 }
 
+/// A quiet NaN whose payload is `mark`.
+template <class T>
+T marked_nan(unsigned mark) {
+  using Bits = std::conditional_t<is_single<T>, std::uint32_t, std::uint64_t>;
+  return std::bit_cast<T>(std::bit_cast<Bits>(std::numeric_limits<T>::quiet_NaN()) | mark);
+}
+
+/// Where two NaNs meet in a product, the result is the NaN of the same operand at every number of columns: of the
+/// multiplier in the elimination and the interchange, of the solved row in the back substitution.
+TYPED_TEST(SmallGeneral, TwoNaNsInAProductGiveTheNaNOfTheSameOperand) {
+  if (emulated()) GTEST_SKIP() << "the emulator picks the NaN of the larger payload, whatever the order";
+  using T = TypeParam;
+  const T a = marked_nan<T>(0xa);
+  const T b = marked_nan<T>(0xb);
+  volatile T infinity = std::numeric_limits<T>::infinity();
+  const T quotient = infinity / infinity;
+  const struct {
+    const char* step;
+    std::vector<T> dl, d, du, column;
+    Index row;
+    T expected;
+  } cases[] = {
+      // The multiplier inf / inf times the NaN b gives the second row.
+      {"elimination", {infinity}, {infinity, 1}, {0}, {b, 1}, 1, quotient},
+      // The multiplier a / 1 times the NaN b, which moves up a row, gives the second row.
+      {"interchange", {1}, {a, 2}, {3}, {1, b}, 1, a},
+      // The second row solved, b / a, times du = a gives the first.
+      {"substitution", {0}, {1, 1}, {a}, {1, b}, 0, b},
+  };
+  for (const auto& c : cases) {
+    for (const Int nrhs : {1, 2, 3, 5, 8, 16, 17, 40}) {
+      SCOPED_TRACE(describe(c.step, nrhs));
+      std::vector<T> dl = c.dl, d = c.d, du = c.du, rhs;
+      for (Int j = 0; j < nrhs; ++j) rhs.insert(rhs.end(), c.column.begin(), c.column.end());
+      const Int n = 2;
+      Int info = -7;
+      gtsv<T>(&n, &nrhs, dl.data(), d.data(), du.data(), rhs.data(), &n, &info);
+      EXPECT_EQ(info, 0);
+      std::vector<T> solved(nrhs);
+      for (Int j = 0; j < nrhs; ++j) solved[j] = rhs[2 * j + c.row];
+      EXPECT_TRUE(same_bits(solved, std::vector<T>(nrhs, c.expected)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ryn::test
