@@ -101,8 +101,8 @@ RYN_STANDIN_API std::int64_t wrong_releases();
 /// The routine named by the last allocation warning, or empty. Reading clears it.
 RYN_STANDIN_API std::string take_warning();
 
-/// The word that followed the name in the last allocation warning: the name's length for the routines that pass it,
-/// anything for the others. Reading clears it.
+/// The length that followed the name in the last allocation warning, or 0 for a routine that passes none. Reading
+/// clears it.
 RYN_STANDIN_API Int take_warning_length();
 
 struct ArgumentError {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -52,6 +53,13 @@ std::string take_warning() {
   return std::exchange(last_warning, {});
 }
 
+/// Whether the routine of this name follows it with its length when it warns: hemm, syrk, herk, syr2k and her2k.
+static bool passes_name_length(std::string_view routine) {
+  if (routine.empty()) return false;
+  const std::string_view stem = routine.substr(1);
+  return stem == "HEMM" || stem == "SYRK" || stem == "HERK" || stem == "SYR2K" || stem == "HER2K";
+}
+
 Int take_warning_length() {
   const std::lock_guard lock(reports);
   return std::exchange(last_warning_length, 0);
@@ -79,11 +87,15 @@ RYN_CORE Int ryn_serv_check_ptr(const void* block, const char*) { return block =
 
 RYN_CORE Int ryn_serv_check_ptr_and_warn(const void* block, const char* routine, ...) {
   if (block != nullptr) return 0;
-  // The word after the name is read whether or not the caller passed one; only the tests of callers that do look at it.
-  std::va_list rest;
-  va_start(rest, routine);
-  const Int length = va_arg(rest, Int);
-  va_end(rest);
+  // Only the symmetric and Hermitian products and updates follow the name with its length; for the others there is
+  // no word to read.
+  Int length = 0;
+  if (standin::passes_name_length(routine)) {
+    std::va_list rest;
+    va_start(rest, routine);
+    length = va_arg(rest, Int);
+    va_end(rest);
+  }
   const std::lock_guard lock(standin::reports);
   standin::last_warning = routine;
   standin::last_warning_length = length;

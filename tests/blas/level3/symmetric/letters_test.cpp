@@ -61,6 +61,14 @@ TEST(SymmetricRoutines, NameTheirLengthWithARefusedWorkArea) {
     EXPECT_EQ(standin::take_warning(), name);
     EXPECT_EQ(standin::take_warning_length(), Int(name.size()));
   }
+
+  // symm names itself and no length.
+  Operands<float> s;
+  standin::refuse_all_allocations();
+  ryn_blas_avx_xssymm("L", "U", &n, &n, &s.alpha, s.a.data(), &n, s.b.data(), &n, &s.beta, s.c.data(), &n);
+  standin::stop_refusing();
+  EXPECT_EQ(standin::take_warning(), "SSYMM");
+  EXPECT_EQ(standin::take_warning_length(), 0);
 }
 
 /// Without memory, gemmt has the core compare uplo with "U", then transb and transa each with "N" and then "T"; a
