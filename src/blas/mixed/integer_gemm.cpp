@@ -9,8 +9,9 @@
 namespace ryn::blas::mixed {
 namespace {
 
-/// Columns of this length start in different sets of the cache.
-std::int64_t padded(Int rows) { return (std::int64_t{rows} + 63) / 64 * 64 + 8; }
+/// Columns of this length start in different sets of the cache: rows + 63 rounded down to a multiple of 64, and 8
+/// more (negative below -63 rows, when no block is asked for).
+std::int64_t padded(Int rows) { return ((std::int64_t{rows} + 63) & ~std::int64_t{63}) + 8; }
 
 /// to := op(from) + offset.
 template <class I>

@@ -40,6 +40,9 @@ TEST(IntegerGemm, AsksForItsWorkArraysWhenCIsEmpty) {
     EXPECT_EQ(standin::take_requests(),
               (std::vector<standin::Request>{{8 * rows, 4096}, {8 * 72 * std::size_t(n), 4096}, {8 * rows * n, 4096}}));
   }
+  // From -64 rows the leading dimension is negative, so no block can be asked for and C stays as it is.
+  EXPECT_EQ(products(-64, 2, 1, NAN), Integers(8, 7));
+  EXPECT_EQ(standin::take_requests(), std::vector<standin::Request>{});
 }
 
 TEST(IntegerGemv, AsksForAndChecksItsWorkVectorForAnEmptyStridedY) {
