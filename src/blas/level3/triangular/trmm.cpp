@@ -93,12 +93,13 @@ constexpr bool fits_kernel(const Levels& levels) {
                              [](Level level) { return level.block > 0 && level.block <= trmm_kernel_order<T>; });
 }
 
-/// What the levels below the entry ask the core: real data side, uplo and transa at the next level, single data at the
-/// one below it too, and in their kernels diag against "U" on the left and side, diag, uplo and transa on the right.
-/// Complex data look at their letters themselves.
+/// What the levels below the entry ask the core: real data side, uplo and transa at each of the two levels, and in
+/// their kernels diag against "U" on the left; on the right single data side, diag, uplo and transa, double data side,
+/// uplo, transa and diag against "N". Complex data look at their letters themselves.
 template <class T>
 constexpr Questions questions = by_type<T>(Questions{{{"sut", "sut"}, "d"}, {{"sut", "sut"}, "snut"}},
-                                           Questions{{{"sut"}, ""}, {{"sut"}, ""}}, Questions{}, Questions{});
+                                           Questions{{{"sut", "sut"}, "d"}, {{"sut", "sut"}, "sutn"}}, Questions{},
+                                           Questions{});
 
 template <class T>
 void multiply_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {

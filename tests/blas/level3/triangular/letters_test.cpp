@@ -77,16 +77,17 @@ TYPED_TEST(Letters, OfTheSolves) {
       });
 }
 
-// Real products ask about side and uplo, and about transa once there is a product; the levels below ask again, and
-// single data's kernels too. Complex products look at their letters themselves.
+// Real products ask about side and uplo, and about transa once there is a product; the two levels below ask again,
+// and so do the kernels. Complex products look at their letters themselves.
 TYPED_TEST(Letters, OfTheProducts) {
-  check<TypeParam>(trmm<TypeParam>,
-                   {
-                       {"LUnN", 3, 2, Diagonal::plain, {"LLUUnNLLUUnNLLUUnNNU", "LLUUnNLLUUnN", "", ""}},
-                       {"RUnN", 3, 2, Diagonal::plain, {"RLUUnNRLUUnNRLUUnNRLNNUUnN", "RLUUnNRLUUnN", "", ""}},
-                       {"LUnN", 3, 0, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
-                       {"LUnN", 0, 2, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
-                   });
+  check<TypeParam>(
+      trmm<TypeParam>,
+      {
+          {"LUnN", 3, 2, Diagonal::plain, {"LLUUnNLLUUnNLLUUnNNU", "LLUUnNLLUUnNLLUUnNNU", "", ""}},
+          {"RUnN", 3, 2, Diagonal::plain, {"RLUUnNRLUUnNRLUUnNRLNNUUnN", "RLUUnNRLUUnNRLUUnNRLUUnNNN", "", ""}},
+          {"LUnN", 3, 0, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
+          {"LUnN", 0, 2, Diagonal::plain, {"LLUU", "LLUU", "", ""}},
+      });
 }
 
 }  // namespace
