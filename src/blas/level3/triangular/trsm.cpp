@@ -39,10 +39,12 @@ constexpr bool scales_last = std::is_same_v<T, ComplexD>;
 
 /// What the levels below the entry ask the core: side, uplo and transa at each blocked level of single data and of
 /// double data on the right, and side, diag, uplo and transa in the single kernel on the right, side, uplo, transa and
-/// diag in the double one. The other kernels, and double data on the left, look at their letters themselves.
+/// diag in the double one; side, diag, uplo and transa at each blocked level of single complex data. The other
+/// kernels, and double data on the left, look at their letters themselves.
 template <class T>
 constexpr Questions questions = by_type<T>(Questions{{{"sut"}, ""}, {{"sut", "sut"}, "snut"}},
-                                           Questions{{{}, ""}, {{"sut", "sut"}, "sutn"}}, Questions{}, Questions{});
+                                           Questions{{{}, ""}, {{"sut", "sut"}, "sutn"}},
+                                           Questions{{{"snut", "snut"}, ""}, {{"snut", "snut"}, ""}}, Questions{});
 
 template <class T>
 void solve_blocked(const Problem<T>& called, std::span<const Level> levels, const Words& words, std::size_t depth) {

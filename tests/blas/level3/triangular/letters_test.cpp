@@ -50,7 +50,8 @@ TYPED_TEST_SUITE(Letters, AllTypes);
 
 // Single, double and single complex solves ask about side, diag and uplo, and about transa only once there is
 // something to solve; single data, and double data on the right, ask again at each level of blocking and in the
-// kernel on the right. A subnormal
+// kernel on the right, single complex data at each level of blocking, of which the left side has one but in the
+// upper untransposed case. A subnormal
 // diagonal sends the call to the solve by division, which asks again in its own order, except for double data.
 // Double complex data look at their letters themselves, except in the solve by division.
 TYPED_TEST(Letters, OfTheSolves) {
@@ -59,12 +60,14 @@ TYPED_TEST(Letters, OfTheSolves) {
   check<TypeParam>(
       trsm<TypeParam>,
       {
-          {"LUnN", 3, 2, Diagonal::plain, {entry + "nNLLUUnN", entry + "nN", entry + "nN", ""}},
+          {"LUnN", 3, 2, Diagonal::plain, {entry + "nNLLUUnN", entry + "nN", entry + "nNLLNNUUnNLLNNUUnN", ""}},
+          {"LLnN", 3, 2, Diagonal::plain, {"LLNNLUnNLLLUnN", "LLNNLUnN", "LLNNLUnNLLNNLUnN", ""}},
           {"RUnN",
            3,
            2,
            Diagonal::plain,
-           {right_entry + "nNRLUUnNRLUUnNRLNNUUnN", right_entry + "nNRLUUnNRLUUnNRLUUnNNN", right_entry + "nN", ""}},
+           {right_entry + "nNRLUUnNRLUUnNRLNNUUnN", right_entry + "nNRLUUnNRLUUnNRLUUnNNN",
+            right_entry + "nNRLNNUUnNRLNNUUnN", ""}},
           {"LUnN", 3, 0, Diagonal::plain, {entry, entry, entry, ""}},
           {"LUnN", 0, 2, Diagonal::plain, {entry, entry, entry, ""}},
           {"LUnN", 3, 2, Diagonal::subnormal, {entry + "LLNNUUnN", entry, entry + "LLnTNNUUnN", "LLnTNNUUnN"}},
@@ -73,7 +76,7 @@ TYPED_TEST(Letters, OfTheSolves) {
            2,
            Diagonal::subnormal,
            {entry.substr(0, 2) + "UNUU" + "nNLLUUnN", entry.substr(0, 2) + "UNUU" + "nN",
-            entry.substr(0, 2) + "UNUU" + "nN", ""}},
+            entry.substr(0, 2) + "UNUU" + "nNLLUNUUnNLLUNUUnN", ""}},
       });
 }
 
