@@ -129,7 +129,7 @@ struct BlockSolve {
         if (earlier > 0 || !first_last) remove(earlier);
       });
       if (step > 0 && first_last) remove(0);
-      if (diag == Diag::non_unit) values[i] = divided(values[i], element_of<O>(own, i, i));
+      if (diag == Diag::non_unit) values[i] = quotient_dividing(values[i], element_of<O>(own, i, i));
       x[group.begin + i] = values[i];
     });
     return values;
@@ -139,14 +139,6 @@ struct BlockSolve {
   template <int W>
   static constexpr int place(int step) {
     return forward ? step : W - 1 - step;
-  }
-
-  static T divided(T value, T divisor) {
-    if constexpr (is_complex<T>) {
-      return quotient_by_divisions(value, divisor);
-    } else {
-      return value / divisor;
-    }
   }
 };
 

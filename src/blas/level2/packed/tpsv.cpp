@@ -10,16 +10,6 @@
 namespace ryn::blas::level2 {
 namespace {
 
-/// s / d by a true division, or for complex data through the next wider format with no reciprocal and no scaling.
-template <class T>
-T divided(T s, T d) {
-  if constexpr (is_complex<T>) {
-    return quotient_by_divisions(s, d);
-  } else {
-    return s / d;
-  }
-}
-
 template <class T, class X>
 struct Solver : PackedOperator<T, X> {
   using PackedOperator<T, X>::contiguous;
@@ -27,7 +17,7 @@ struct Solver : PackedOperator<T, X> {
   using PackedOperator<T, X>::x;
 
   /// The solved value of row j from what is left of its right-hand side.
-  T solved(Index j, T s) const { return this->diag == Diag::unit ? s : divided(s, this->at(j, j)); }
+  T solved(Index j, T s) const { return this->diag == Diag::unit ? s : quotient_dividing(s, this->at(j, j)); }
 
   /// x[i] -= A(i, j) * x[j] for the rows of a run and the solved columns from j on.
   template <int W>
