@@ -380,6 +380,14 @@ struct Packed {
     conv_direct_nd_gather_convolve(block.data(), source, rank, shape, stride, reverse);
     return true;
   }
+
+  /// Takes the operand in its own order and points `data` and `stride` at the copy.
+  bool take_in_order(const T*& data, const Int*& stride, Int rank, const Int* shape, const Packing& packing) {
+    if (!take(data, rank, shape, stride, packing, false)) return false;
+    data = block.data();
+    stride = packing.strides.data();
+    return true;
+  }
 };
 
 }  // namespace
@@ -400,15 +408,11 @@ Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int*
   }
   const Packing px(rank, xshape), py(rank, yshape);
   Packed<T> xb, yb;
-  if (px.differs(rank, xshape, xstride)) {
-    if (!xb.take(x, rank, xshape, xstride, px, false)) return conv_status_no_work_memory;
-    x = xb.block.data();
-    xstride = px.strides.data();
+  if (px.differs(rank, xshape, xstride) && !xb.take_in_order(x, xstride, rank, xshape, px)) {
+    return conv_status_no_work_memory;
   }
-  if (py.differs(rank, yshape, ystride)) {
-    if (!yb.take(y, rank, yshape, ystride, py, false)) return conv_status_no_work_memory;
-    y = yb.block.data();
-    ystride = py.strides.data();
+  if (py.differs(rank, yshape, ystride) && !yb.take_in_order(y, ystride, rank, yshape, py)) {
+    return conv_status_no_work_memory;
   }
   return conv_direct_nd_loop_correlate<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start,
                                              decimation);
@@ -436,10 +440,8 @@ Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* 
   if (!reversed.take(first, rank, n1, s1, p1, true)) return conv_status_no_work_memory;
   std::array<Int, conv_highest_rank> lowered{};
   for (Int d = 0; d < rank; ++d) lowered[d] = start[d] - (n1[d] - 1);
-  if (p2.differs(rank, n2, s2) && n.product(c1, n.z) > 2 * c2) {
-    if (!packed.take(second, rank, n2, s2, p2, false)) return conv_status_no_work_memory;
-    second = packed.block.data();
-    s2 = p2.strides.data();
+  if (p2.differs(rank, n2, s2) && n.product(c1, n.z) > 2 * c2 && !packed.take_in_order(second, s2, rank, n2, p2)) {
+    return conv_status_no_work_memory;
   }
   return conv_direct_nd_loop_convolve<T, S>(rank, reversed.block.data(), n1, p1.strides.data(), second, n2, s2, z,
                                             zshape, zstride, lowered.data(), decimation);
