@@ -71,7 +71,7 @@ T quotient(T x, T d) {
   }
 }
 
-/// The same, except that double complex stays in double precision: x conj(d) over |d|^2.
+/// The same, except that double complex stays in double precision, by `quotient_by_conjugate`.
 template <class T>
 RYN_INLINE T quotient_in_double(T x, T d) {
   if constexpr (std::is_same_v<T, ComplexD>) {

@@ -1,5 +1,6 @@
 // Steps that run in double precision whatever the precision of the data. The quotients of this layer are those of
-// `quotient_in_double`.
+// `quotient_in_double`, and `quotient_by_conjugate_in_double` where a single complex quotient takes the same form as a
+// double complex one.
 #pragma once
 
 #include "common/quotient.h"
@@ -31,7 +32,7 @@ RYN_INLINE Vec<T, N> rounded_to(Vec<Double, N> v) {
 
 /// `quotient_by_conjugate` in double precision, rounded to the precision of the data.
 template <class R>
-RYN_INLINE Complex<R> divide_by_reciprocal(Complex<R> x, Complex<R> d) {
+RYN_INLINE Complex<R> quotient_by_conjugate_in_double(Complex<R> x, Complex<R> d) {
   const ComplexD result = quotient_by_conjugate(ComplexD{x.re, x.im}, ComplexD{d.re, d.im});
   return {static_cast<R>(result.re), static_cast<R>(result.im)};
 }

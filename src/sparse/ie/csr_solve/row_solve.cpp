@@ -74,7 +74,7 @@ RYN_INLINE void solve_diagonal(Equation<T> equation, T* y) {
 
 template <class T>
 RYN_INLINE void solve_conjugated_diagonal(Equation<T> equation, T* y) {
-  y[equation.row] = divide_by_reciprocal(equation.right_side, conj(equation.divisor()));
+  y[equation.row] = quotient_by_conjugate_in_double(equation.right_side, conj(equation.divisor()));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void write_diagonal_copies(MatrixStore* store, Int r, T value) {
   if (auxiliary->inverse_diagonal != nullptr) {
     T reciprocal;
     if constexpr (is_complex<T>) {
-      reciprocal = divide_by_reciprocal(one<T>, value);
+      reciprocal = quotient_by_conjugate_in_double(one<T>, value);
     } else {
       reciprocal = 1 / value;
     }
