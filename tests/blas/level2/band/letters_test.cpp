@@ -5,7 +5,7 @@
 // looks at its letters itself and asks the core nothing.
 #include <string>
 
-#include "ryn/level2_band.h"
+#include "blas/level2/band/bands.h"
 #include "ryn/level2_packed.h"
 #include "support/testing.h"
 
@@ -13,15 +13,9 @@ namespace ryn::test {
 namespace {
 
 template <class T>
-constexpr auto tbsv = by_type<T>(ryn_blas_avx_stbsv, ryn_blas_avx_dtbsv, ryn_blas_avx_ctbsv, ryn_blas_avx_ztbsv);
-template <class T>
-constexpr auto tbmv = by_type<T>(ryn_blas_avx_stbmv, ryn_blas_avx_dtbmv, ryn_blas_avx_ctbmv, ryn_blas_avx_ztbmv);
-template <class T>
 constexpr auto tpsv = by_type<T>(ryn_blas_avx_stpsv, ryn_blas_avx_dtpsv, ryn_blas_avx_ctpsv, ryn_blas_avx_ztpsv);
 template <class T>
 constexpr auto tpmv = by_type<T>(ryn_blas_avx_stpmv, ryn_blas_avx_dtpmv, ryn_blas_avx_ctpmv, ryn_blas_avx_ztpmv);
-template <class T>
-constexpr auto gbmv = by_type<T>(ryn_blas_avx_sgbmv, ryn_blas_avx_dgbmv, ryn_blas_avx_cgbmv, ryn_blas_avx_zgbmv);
 template <class T>
 constexpr auto symmetric_band = by_type<T>(ryn_blas_avx_ssbmv, ryn_blas_avx_dsbmv, ryn_blas_avx_chbmv,
                                            ryn_blas_avx_zhbmv);
