@@ -195,34 +195,17 @@ namespace ryn {
 
 using lapack::auxiliary::lansy;
 
-RYN_API float ryn_lapack_ps_avx_xslansy(const char* norm, const char* uplo, const Int* n, const float* a,
-                                        const Int* lda, float* work) {
-  return lansy<float, false>(norm, uplo, n, a, lda, work);
-}
-
-RYN_API double ryn_lapack_ps_avx_xdlansy(const char* norm, const char* uplo, const Int* n, const double* a,
-                                         const Int* lda, double* work) {
-  return lansy<double, false>(norm, uplo, n, a, lda, work);
-}
-
-RYN_API double ryn_lapack_ps_avx_xclansy(const char* norm, const char* uplo, const Int* n, const ComplexF* a,
-                                         const Int* lda, float* work) {
-  return lansy<double, false>(norm, uplo, n, a, lda, work);
-}
-
-RYN_API double ryn_lapack_ps_avx_xzlansy(const char* norm, const char* uplo, const Int* n, const ComplexD* a,
-                                         const Int* lda, double* work) {
-  return lansy<double, false>(norm, uplo, n, a, lda, work);
-}
-
-RYN_API float ryn_lapack_ps_avx_xclanhe(const char* norm, const char* uplo, const Int* n, const ComplexF* a,
-                                        const Int* lda, float* work) {
-  return lansy<float, true>(norm, uplo, n, a, lda, work);
-}
-
-RYN_API double ryn_lapack_ps_avx_xzlanhe(const char* norm, const char* uplo, const Int* n, const ComplexD* a,
-                                         const Int* lda, double* work) {
-  return lansy<double, true>(norm, uplo, n, a, lda, work);
-}
+/// The complex lansy returns double whatever its element type; lanhe returns the element's own precision.
+#define RYN_ENTRY(name, Result, T, hermitian)                                                                          \
+  RYN_API Result name(const char* norm, const char* uplo, const Int* n, const T* a, const Int* lda, RealOf<T>* work) { \
+    return lansy<Result, hermitian>(norm, uplo, n, a, lda, work);                                                      \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_xslansy, float, float, false)
+RYN_ENTRY(ryn_lapack_ps_avx_xdlansy, double, double, false)
+RYN_ENTRY(ryn_lapack_ps_avx_xclansy, double, ComplexF, false)
+RYN_ENTRY(ryn_lapack_ps_avx_xzlansy, double, ComplexD, false)
+RYN_ENTRY(ryn_lapack_ps_avx_xclanhe, float, ComplexF, true)
+RYN_ENTRY(ryn_lapack_ps_avx_xzlanhe, double, ComplexD, true)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -144,28 +144,15 @@ void geqrf(Call<T> call, Int m, Int n, RealOf<T>* ap, Int ldap, RealOf<T>* taup,
 
 namespace ryn {
 
-RYN_API void ryn_lapack_ps_avx_sgeqrf_compact_ps(const Int* layout, const Int* m, const Int* n, float* ap,
-                                                 const Int* ldap, float* taup, float* work, const Int* lwork, Int* info,
-                                                 const Int* format, const Int* nm) {
-  compact::geqrf<float>({*layout, *format, info}, *m, *n, ap, *ldap, taup, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_dgeqrf_compact_ps(const Int* layout, const Int* m, const Int* n, double* ap,
-                                                 const Int* ldap, double* taup, double* work, const Int* lwork,
-                                                 Int* info, const Int* format, const Int* nm) {
-  compact::geqrf<double>({*layout, *format, info}, *m, *n, ap, *ldap, taup, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_cgeqrf_compact_ps(const Int* layout, const Int* m, const Int* n, float* ap,
-                                                 const Int* ldap, float* taup, float* work, const Int* lwork, Int* info,
-                                                 const Int* format, const Int* nm) {
-  compact::geqrf<ComplexF>({*layout, *format, info}, *m, *n, ap, *ldap, taup, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_zgeqrf_compact_ps(const Int* layout, const Int* m, const Int* n, double* ap,
-                                                 const Int* ldap, double* taup, double* work, const Int* lwork,
-                                                 Int* info, const Int* format, const Int* nm) {
-  compact::geqrf<ComplexD>({*layout, *format, info}, *m, *n, ap, *ldap, taup, work, *lwork, nm);
-}
+#define RYN_ENTRY(name, T)                                                                                          \
+  RYN_API void name(const Int* layout, const Int* m, const Int* n, RealOf<T>* ap, const Int* ldap, RealOf<T>* taup, \
+                    RealOf<T>* work, const Int* lwork, Int* info, const Int* format, const Int* nm) {               \
+    compact::geqrf<T>({*layout, *format, info}, *m, *n, ap, *ldap, taup, work, *lwork, nm);                         \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_sgeqrf_compact_ps, float)
+RYN_ENTRY(ryn_lapack_ps_avx_dgeqrf_compact_ps, double)
+RYN_ENTRY(ryn_lapack_ps_avx_cgeqrf_compact_ps, ComplexF)
+RYN_ENTRY(ryn_lapack_ps_avx_zgeqrf_compact_ps, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

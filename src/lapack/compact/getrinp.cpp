@@ -64,28 +64,15 @@ void getrinp(Call<T> call, Int n, RealOf<T>* ap, Int ldap, RealOf<T>* work, Int 
 
 namespace ryn {
 
-RYN_API void ryn_lapack_ps_avx_sgetrinp_compact_ps(const Int* layout, const Int* n, float* ap, const Int* ldap,
-                                                   float* work, const Int* lwork, Int* info, const Int* format,
-                                                   const Int* nm) {
-  compact::getrinp<float>({*layout, *format, info}, *n, ap, *ldap, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_dgetrinp_compact_ps(const Int* layout, const Int* n, double* ap, const Int* ldap,
-                                                   double* work, const Int* lwork, Int* info, const Int* format,
-                                                   const Int* nm) {
-  compact::getrinp<double>({*layout, *format, info}, *n, ap, *ldap, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_cgetrinp_compact_ps(const Int* layout, const Int* n, float* ap, const Int* ldap,
-                                                   float* work, const Int* lwork, Int* info, const Int* format,
-                                                   const Int* nm) {
-  compact::getrinp<ComplexF>({*layout, *format, info}, *n, ap, *ldap, work, *lwork, nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_zgetrinp_compact_ps(const Int* layout, const Int* n, double* ap, const Int* ldap,
-                                                   double* work, const Int* lwork, Int* info, const Int* format,
-                                                   const Int* nm) {
-  compact::getrinp<ComplexD>({*layout, *format, info}, *n, ap, *ldap, work, *lwork, nm);
-}
+#define RYN_ENTRY(name, T)                                                                            \
+  RYN_API void name(const Int* layout, const Int* n, RealOf<T>* ap, const Int* ldap, RealOf<T>* work, \
+                    const Int* lwork, Int* info, const Int* format, const Int* nm) {                  \
+    compact::getrinp<T>({*layout, *format, info}, *n, ap, *ldap, work, *lwork, nm);                   \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_sgetrinp_compact_ps, float)
+RYN_ENTRY(ryn_lapack_ps_avx_dgetrinp_compact_ps, double)
+RYN_ENTRY(ryn_lapack_ps_avx_cgetrinp_compact_ps, ComplexF)
+RYN_ENTRY(ryn_lapack_ps_avx_zgetrinp_compact_ps, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

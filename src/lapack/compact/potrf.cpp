@@ -84,24 +84,15 @@ void potrf(Call<T> call, Int uplo, Int n, RealOf<T>* ap, Int ldap, Int count) {
 
 namespace ryn {
 
-RYN_API void ryn_lapack_ps_avx_spotrf_compact_ps(const Int* layout, const Int* uplo, const Int* n, float* ap,
-                                                 const Int* ldap, Int* info, const Int* format, const Int* nm) {
-  compact::potrf<float>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_dpotrf_compact_ps(const Int* layout, const Int* uplo, const Int* n, double* ap,
-                                                 const Int* ldap, Int* info, const Int* format, const Int* nm) {
-  compact::potrf<double>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_cpotrf_compact_ps(const Int* layout, const Int* uplo, const Int* n, float* ap,
-                                                 const Int* ldap, Int* info, const Int* format, const Int* nm) {
-  compact::potrf<ComplexF>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);
-}
-
-RYN_API void ryn_lapack_ps_avx_zpotrf_compact_ps(const Int* layout, const Int* uplo, const Int* n, double* ap,
-                                                 const Int* ldap, Int* info, const Int* format, const Int* nm) {
-  compact::potrf<ComplexD>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);
-}
+#define RYN_ENTRY(name, T)                                                                                       \
+  RYN_API void name(const Int* layout, const Int* uplo, const Int* n, RealOf<T>* ap, const Int* ldap, Int* info, \
+                    const Int* format, const Int* nm) {                                                          \
+    compact::potrf<T>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);                                      \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_spotrf_compact_ps, float)
+RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_compact_ps, double)
+RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_compact_ps, ComplexF)
+RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_compact_ps, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

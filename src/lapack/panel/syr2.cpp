@@ -153,28 +153,15 @@ namespace ryn {
 
 namespace panel = lapack::panel;
 
-RYN_API void ryn_lapack_ps_avx_ssyr2_nb(const char* uplo, const Int* n, const Int* nb, const float* alpha,
-                                        const float* x, const void*, const float* y, const void*, float* a,
-                                        const Int* lda) {
-  panel::syr2(uplo_of(*uplo), *n, *nb, *alpha, x, y, Matrix(a, *lda));
-}
-
-RYN_API void ryn_lapack_ps_avx_dsyr2_nb(const char* uplo, const Int* n, const Int* nb, const double* alpha,
-                                        const double* x, const void*, const double* y, const void*, double* a,
-                                        const Int* lda) {
-  panel::syr2(uplo_of(*uplo), *n, *nb, *alpha, x, y, Matrix(a, *lda));
-}
-
-RYN_API void ryn_lapack_ps_avx_cher2_nb(const char* uplo, const Int* n, const Int* nb, const ComplexF* alpha,
-                                        const ComplexF* x, const void*, const ComplexF* y, const void*, ComplexF* a,
-                                        const Int* lda) {
-  panel::syr2(uplo_of(*uplo), *n, *nb, *alpha, x, y, Matrix(a, *lda));
-}
-
-RYN_API void ryn_lapack_ps_avx_zher2_nb(const char* uplo, const Int* n, const Int* nb, const ComplexD* alpha,
-                                        const ComplexD* x, const void*, const ComplexD* y, const void*, ComplexD* a,
-                                        const Int* lda) {
-  panel::syr2(uplo_of(*uplo), *n, *nb, *alpha, x, y, Matrix(a, *lda));
-}
+#define RYN_ENTRY(name, T)                                                                                  \
+  RYN_API void name(const char* uplo, const Int* n, const Int* nb, const T* alpha, const T* x, const void*, \
+                    const T* y, const void*, T* a, const Int* lda) {                                        \
+    panel::syr2(uplo_of(*uplo), *n, *nb, *alpha, x, y, Matrix(a, *lda));                                    \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_ssyr2_nb, float)
+RYN_ENTRY(ryn_lapack_ps_avx_dsyr2_nb, double)
+RYN_ENTRY(ryn_lapack_ps_avx_cher2_nb, ComplexF)
+RYN_ENTRY(ryn_lapack_ps_avx_zher2_nb, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -121,24 +121,14 @@ namespace ryn {
 
 namespace small = lapack::small;
 
-RYN_API void ryn_lapack_ps_avx_sgetrf_small(const Int* m, const Int* n, float* a, const Int* lda, Int* ipiv,
-                                            Int* info) {
-  *info = small::getrf(*m, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_dgetrf_small(const Int* m, const Int* n, double* a, const Int* lda, Int* ipiv,
-                                            Int* info) {
-  *info = small::getrf(*m, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_cgetrf_small(const Int* m, const Int* n, ComplexF* a, const Int* lda, Int* ipiv,
-                                            Int* info) {
-  *info = small::getrf(*m, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_zgetrf_small(const Int* m, const Int* n, ComplexD* a, const Int* lda, Int* ipiv,
-                                            Int* info) {
-  *info = small::getrf(*m, *n, Matrix(a, *lda), ipiv);
-}
+#define RYN_ENTRY(name, T)                                                                    \
+  RYN_API void name(const Int* m, const Int* n, T* a, const Int* lda, Int* ipiv, Int* info) { \
+    *info = small::getrf(*m, *n, Matrix(a, *lda), ipiv);                                      \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_sgetrf_small, float)
+RYN_ENTRY(ryn_lapack_ps_avx_dgetrf_small, double)
+RYN_ENTRY(ryn_lapack_ps_avx_cgetrf_small, ComplexF)
+RYN_ENTRY(ryn_lapack_ps_avx_zgetrf_small, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -51,36 +51,18 @@ namespace ryn {
 
 namespace small = lapack::small;
 
-RYN_API void ryn_lapack_ps_avx_spotrf_l_small(const char*, const Int* n, float* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::lower, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_dpotrf_l_small(const char*, const Int* n, double* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::lower, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_cpotrf_l_small(const char*, const Int* n, ComplexF* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::lower, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_zpotrf_l_small(const char*, const Int* n, ComplexD* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::lower, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_spotrf_u_small(const char*, const Int* n, float* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::upper, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_dpotrf_u_small(const char*, const Int* n, double* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::upper, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_cpotrf_u_small(const char*, const Int* n, ComplexF* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::upper, *n, Matrix(a, *lda), info);
-}
-
-RYN_API void ryn_lapack_ps_avx_zpotrf_u_small(const char*, const Int* n, ComplexD* a, const Int* lda, Int* info) {
-  small::potf2(Uplo::upper, *n, Matrix(a, *lda), info);
-}
+#define RYN_ENTRY(name, T, triangle)                                              \
+  RYN_API void name(const char*, const Int* n, T* a, const Int* lda, Int* info) { \
+    small::potf2(Uplo::triangle, *n, Matrix(a, *lda), info);                      \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_spotrf_l_small, float, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_l_small, double, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_l_small, ComplexF, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_l_small, ComplexD, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_spotrf_u_small, float, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_u_small, double, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_u_small, ComplexF, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_u_small, ComplexD, upper)
+#undef RYN_ENTRY
 
 }  // namespace ryn

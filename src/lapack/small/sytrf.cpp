@@ -145,24 +145,14 @@ namespace ryn {
 
 namespace small = lapack::small;
 
-RYN_API void ryn_lapack_ps_avx_ssytrf_l_small(const char* uplo, const Int* n, float* a, const Int* lda, Int* ipiv,
-                                              Int* info) {
-  *info = small::sytrf(Uplo::lower, uplo, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_dsytrf_l_small(const char* uplo, const Int* n, double* a, const Int* lda, Int* ipiv,
-                                              Int* info) {
-  *info = small::sytrf(Uplo::lower, uplo, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_ssytrf_u_small(const char* uplo, const Int* n, float* a, const Int* lda, Int* ipiv,
-                                              Int* info) {
-  *info = small::sytrf(Uplo::upper, uplo, *n, Matrix(a, *lda), ipiv);
-}
-
-RYN_API void ryn_lapack_ps_avx_dsytrf_u_small(const char* uplo, const Int* n, double* a, const Int* lda, Int* ipiv,
-                                              Int* info) {
-  *info = small::sytrf(Uplo::upper, uplo, *n, Matrix(a, *lda), ipiv);
-}
+#define RYN_ENTRY(name, T, triangle)                                                              \
+  RYN_API void name(const char* uplo, const Int* n, T* a, const Int* lda, Int* ipiv, Int* info) { \
+    *info = small::sytrf(Uplo::triangle, uplo, *n, Matrix(a, *lda), ipiv);                        \
+  }
+RYN_ENTRY(ryn_lapack_ps_avx_ssytrf_l_small, float, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_dsytrf_l_small, double, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_ssytrf_u_small, float, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_dsytrf_u_small, double, upper)
+#undef RYN_ENTRY
 
 }  // namespace ryn
