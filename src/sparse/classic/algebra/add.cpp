@@ -158,19 +158,22 @@ Int add_transposed(Index m, Index n, Index block_size, bool conjugate, const Sum
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T)                                                                                          \
-  RYN_API void name(const Int* first, const Int* last, const Int* request, const Int* sort, T* a_values,            \
-                    Int* a_columns, const Int* a_pointers, const T* beta, T* b_values, Int* b_columns,              \
-                    const Int* b_pointers, T* c_values, Int* c_columns, Int* c_pointers, const Int* capacity,       \
-                    Int* info) {                                                                                    \
-    const classic::Request asked{*request};                                                                         \
-    *info = classic::add<T>(classic::thread_range(*first, *last).size(), {asked,                                    \
-                                                                          *sort,                                    \
-                                                                          {a_values, a_columns, a_pointers},        \
-                                                                          beta,                                     \
-                                                                          {b_values, b_columns, b_pointers},        \
-                                                                          {c_values, c_columns, c_pointers},        \
-                                                                          classic::capacity_for(asked, capacity)}); \
+/// The parameters from `request` to `capacity`, which both forms of the addition take in this order.
+#define RYN_SUM_PARAMETERS(T)                                                                                          \
+  const Int *request, const Int *sort, T *a_values, Int *a_columns, const Int *a_pointers, const T *beta, T *b_values, \
+      Int *b_columns, const Int *b_pointers, T *c_values, Int *c_columns, Int *c_pointers, const Int *capacity
+
+/// The sum those parameters describe, for the request `asked` read from them.
+#define RYN_SUM(T, asked)                                                                     \
+  classic::Sum<T> {                                                                           \
+    asked, *sort, {a_values, a_columns, a_pointers}, beta, {b_values, b_columns, b_pointers}, \
+        {c_values, c_columns, c_pointers}, classic::capacity_for(asked, capacity)             \
+  }
+
+#define RYN_ENTRY(name, T)                                                                   \
+  RYN_API void name(const Int* first, const Int* last, RYN_SUM_PARAMETERS(T), Int* info) {   \
+    const classic::Request asked{*request};                                                  \
+    *info = classic::add<T>(classic::thread_range(*first, *last).size(), RYN_SUM(T, asked)); \
   }
 RYN_ENTRY(ryn_spblas_avx_smcsradd_notr, float)
 RYN_ENTRY(ryn_spblas_avx_dmcsradd_notr, double)
@@ -178,25 +181,19 @@ RYN_ENTRY(ryn_spblas_avx_cmcsradd_notr, ComplexF)
 RYN_ENTRY(ryn_spblas_avx_zmcsradd_notr, ComplexD)
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                          \
-  RYN_API void name(const Int* conjugate, const Int* m, const Int* n, const Int* request, const Int* sort,          \
-                    T* a_values, Int* a_columns, const Int* a_pointers, const T* beta, T* b_values, Int* b_columns, \
-                    const Int* b_pointers, T* c_values, Int* c_columns, Int* c_pointers, const Int* capacity,       \
-                    const Int* block, Int* info) {                                                                  \
-    const classic::Request asked{*request};                                                                         \
-    *info = classic::add_transposed<T>(std::max(*m, 0), *n, *block, classic::conjugation_flag<T>(conjugate) != 0,   \
-                                       {asked,                                                                      \
-                                        *sort,                                                                      \
-                                        {a_values, a_columns, a_pointers},                                          \
-                                        beta,                                                                       \
-                                        {b_values, b_columns, b_pointers},                                          \
-                                        {c_values, c_columns, c_pointers},                                          \
-                                        classic::capacity_for(asked, capacity)});                                   \
+#define RYN_ENTRY(name, T)                                                                                        \
+  RYN_API void name(const Int* conjugate, const Int* m, const Int* n, RYN_SUM_PARAMETERS(T), const Int* block,    \
+                    Int* info) {                                                                                  \
+    const classic::Request asked{*request};                                                                       \
+    *info = classic::add_transposed<T>(std::max(*m, 0), *n, *block, classic::conjugation_flag<T>(conjugate) != 0, \
+                                       RYN_SUM(T, asked));                                                        \
   }
 RYN_ENTRY(ryn_spblas_avx_smcsradd_tr, float)
 RYN_ENTRY(ryn_spblas_avx_dmcsradd_tr, double)
 RYN_ENTRY(ryn_spblas_avx_cmcsradd_tr, ComplexF)
 RYN_ENTRY(ryn_spblas_avx_zmcsradd_tr, ComplexD)
 #undef RYN_ENTRY
+#undef RYN_SUM
+#undef RYN_SUM_PARAMETERS
 
 }  // namespace ryn
