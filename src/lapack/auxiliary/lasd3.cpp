@@ -117,6 +117,18 @@ void recompute_z(const Merge<R>& p) {
   }
 }
 
+/// out := x / ||x||, entry 0 in place and entry j from x(idxc(j)) for j >= 1; out is a column or a row of q.
+template <class R, class Out>
+void normalise_permuted(const Merge<R>& p, const R* x, Out out) {
+  const R norm = Core<R>::norm(p.k, x);
+  out[0] = x[0] / norm;
+  sweep<R>(1, p.k, [&](Index j, auto width) {
+    using V = decltype(load(x, width));
+    const V permuted = V::generate([&](int l) { return x[p.idxc[j + l] - 1]; });
+    store(out + j, permuted / V::broadcast(norm));
+  });
+}
+
 /// The vectors of the secular problem: column i of u and of vt, then column i of q, normalised and permuted.
 template <class R>
 void secular_left_vectors(const Merge<R>& p) {
@@ -131,14 +143,7 @@ void secular_left_vectors(const Merge<R>& p) {
       store(vti + j, ratio);
       store(ui + j, load(p.dsigma + j, width) * ratio);
     });
-    const R norm = Core<R>::norm(k, ui);
-    R* qi = p.q.column(i);
-    qi[0] = ui[0] / norm;
-    sweep<R>(1, k, [&](Index j, auto width) {
-      using V = decltype(load(ui, width));
-      const V permuted = V::generate([&](int l) { return ui[p.idxc[j + l] - 1]; });
-      store(qi + j, permuted / V::broadcast(norm));
-    });
+    normalise_permuted(p, ui, p.q.column(i));
   }
 }
 
@@ -146,15 +151,7 @@ template <class R>
 void secular_right_vectors(const Merge<R>& p) {
   const Index k = p.k;
   for (Index i = 0; i < k; ++i) {
-    const R* vti = p.vt.column(i);
-    const R norm = Core<R>::norm(k, vti);
-    const Strided<R> row = p.q.row(i);
-    row[0] = vti[0] / norm;
-    sweep<R>(1, k, [&](Index j, auto width) {
-      using V = decltype(load(vti, width));
-      const V permuted = V::generate([&](int l) { return vti[p.idxc[j + l] - 1]; });
-      store(row + j, permuted / V::broadcast(norm));
-    });
+    normalise_permuted(p, p.vt.column(i), p.q.row(i));
   }
 }
 
