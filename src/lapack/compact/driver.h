@@ -167,3 +167,11 @@ class Call {
 inline constexpr Int work_size_query = -1;
 
 }  // namespace ryn::compact
+
+/// Defines `name` as a call of routine<T>, for the factorisations in place whose parameters are those of getrfnp and
+/// potrf: the one integer before n, `first`, is m or uplo. Expanded inside namespace ryn.
+#define RYN_COMPACT_FACTORISATION(name, T, routine, first)                                                        \
+  RYN_API void name(const Int* layout, const Int* first, const Int* n, RealOf<T>* ap, const Int* ldap, Int* info, \
+                    const Int* format, const Int* nm) {                                                           \
+    compact::routine<T>({*layout, *format, info}, *first, *n, ap, *ldap, *nm);                                    \
+  }

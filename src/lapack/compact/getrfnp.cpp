@@ -62,15 +62,9 @@ void getrfnp(Call<T> call, Int m, Int n, RealOf<T>* ap, Int ldap, Int count) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T)                                                                                    \
-  RYN_API void name(const Int* layout, const Int* m, const Int* n, RealOf<T>* ap, const Int* ldap, Int* info, \
-                    const Int* format, const Int* nm) {                                                       \
-    compact::getrfnp<T>({*layout, *format, info}, *m, *n, ap, *ldap, *nm);                                    \
-  }
-RYN_ENTRY(ryn_lapack_ps_avx_sgetrfnp_compact_ps, float)
-RYN_ENTRY(ryn_lapack_ps_avx_dgetrfnp_compact_ps, double)
-RYN_ENTRY(ryn_lapack_ps_avx_cgetrfnp_compact_ps, ComplexF)
-RYN_ENTRY(ryn_lapack_ps_avx_zgetrfnp_compact_ps, ComplexD)
-#undef RYN_ENTRY
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_sgetrfnp_compact_ps, float, getrfnp, m)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_dgetrfnp_compact_ps, double, getrfnp, m)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_cgetrfnp_compact_ps, ComplexF, getrfnp, m)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_zgetrfnp_compact_ps, ComplexD, getrfnp, m)
 
 }  // namespace ryn

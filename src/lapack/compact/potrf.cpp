@@ -84,15 +84,9 @@ void potrf(Call<T> call, Int uplo, Int n, RealOf<T>* ap, Int ldap, Int count) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T)                                                                                       \
-  RYN_API void name(const Int* layout, const Int* uplo, const Int* n, RealOf<T>* ap, const Int* ldap, Int* info, \
-                    const Int* format, const Int* nm) {                                                          \
-    compact::potrf<T>({*layout, *format, info}, *uplo, *n, ap, *ldap, *nm);                                      \
-  }
-RYN_ENTRY(ryn_lapack_ps_avx_spotrf_compact_ps, float)
-RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_compact_ps, double)
-RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_compact_ps, ComplexF)
-RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_compact_ps, ComplexD)
-#undef RYN_ENTRY
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_spotrf_compact_ps, float, potrf, uplo)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_dpotrf_compact_ps, double, potrf, uplo)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_cpotrf_compact_ps, ComplexF, potrf, uplo)
+RYN_COMPACT_FACTORISATION(ryn_lapack_ps_avx_zpotrf_compact_ps, ComplexD, potrf, uplo)
 
 }  // namespace ryn
