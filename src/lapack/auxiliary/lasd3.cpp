@@ -117,7 +117,8 @@ void recompute_z(const Merge<R>& p) {
   }
 }
 
-/// out := x / ||x||, entry 0 in place and entry j from x(idxc(j)) for j >= 1; out is a column or a row of q.
+/// out(1) := x(1) / t and out(j) := x(idxc(j)) / t for j = 2..k, where t is the core's norm of x(1..k); out is a
+/// column or a row of q.
 template <class R, class Out>
 void normalise_permuted(const Merge<R>& p, const R* x, Out out) {
   const R norm = Core<R>::norm(p.k, x);
@@ -147,12 +148,11 @@ void secular_left_vectors(const Merge<R>& p) {
   }
 }
 
+/// The right vectors of the secular problem: row i of q from column i of vt, normalised and permuted.
 template <class R>
 void secular_right_vectors(const Merge<R>& p) {
   const Index k = p.k;
-  for (Index i = 0; i < k; ++i) {
-    normalise_permuted(p, p.vt.column(i), p.q.row(i));
-  }
+  for (Index i = 0; i < k; ++i) normalise_permuted(p, p.vt.column(i), p.q.row(i));
 }
 
 /// u := u2 q over the three column groups: the first reaches rows 1..nl, the second rows nl+2..n, the third both;
