@@ -227,21 +227,10 @@ namespace ryn {
 
 using pde::Shape;
 
-RYN_API void ryn_pdepl_avx_s_commit_helmholtz_2d(RYN_PLANE_PARAMETERS(float), Int* status) {
-  *status = pde::commit(pde::plane(RYN_PLANE_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_d_commit_helmholtz_2d(RYN_PLANE_PARAMETERS(double), Int* status) {
-  *status = pde::commit(pde::plane(RYN_PLANE_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_s_commit_helmholtz_3d(RYN_BOX_PARAMETERS(float), Int* status) {
-  *status = pde::commit(pde::box(Shape::box, RYN_BOX_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_d_commit_helmholtz_3d(RYN_BOX_PARAMETERS(double), Int* status) {
-  *status = pde::commit(pde::box(Shape::box, RYN_BOX_ARGUMENTS));
-}
+RYN_PLANE_ENTRY(ryn_pdepl_avx_s_commit_helmholtz_2d, float, commit)
+RYN_PLANE_ENTRY(ryn_pdepl_avx_d_commit_helmholtz_2d, double, commit)
+RYN_BOX_ENTRY(ryn_pdepl_avx_s_commit_helmholtz_3d, float, box, commit)
+RYN_BOX_ENTRY(ryn_pdepl_avx_d_commit_helmholtz_3d, double, box, commit)
 
 RYN_API void ryn_pdepl_avx_s_commit_helmholtz_nonuniform_3d(RYN_BOX_PARAMETERS(float), const float* steps,
                                                             Int* status) {

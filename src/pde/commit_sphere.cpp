@@ -101,22 +101,9 @@ Int commit(const Problem<R>& problem) {
 
 namespace ryn {
 
-using pde::Shape;
-
-RYN_API void ryn_pdepl_avx_s_commit_sph_np(RYN_SPHERE_PARAMETERS(float), Int* status) {
-  *status = pde::commit(pde::sphere(Shape::sphere, f, {handle}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_d_commit_sph_np(RYN_SPHERE_PARAMETERS(double), Int* status) {
-  *status = pde::commit(pde::sphere(Shape::sphere, f, {handle}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_s_commit_sph_p(RYN_PERIODIC_SPHERE_PARAMETERS(float), Int* status) {
-  *status = pde::commit(pde::sphere(Shape::periodic_sphere, f, {handle_s, handle_c}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_d_commit_sph_p(RYN_PERIODIC_SPHERE_PARAMETERS(double), Int* status) {
-  *status = pde::commit(pde::sphere(Shape::periodic_sphere, f, {handle_s, handle_c}, ipar, par));
-}
+RYN_SPHERE_ENTRY(ryn_pdepl_avx_s_commit_sph_np, float, commit)
+RYN_SPHERE_ENTRY(ryn_pdepl_avx_d_commit_sph_np, double, commit)
+RYN_PERIODIC_SPHERE_ENTRY(ryn_pdepl_avx_s_commit_sph_p, float, commit)
+RYN_PERIODIC_SPHERE_ENTRY(ryn_pdepl_avx_d_commit_sph_p, double, commit)
 
 }  // namespace ryn

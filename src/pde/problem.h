@@ -178,3 +178,20 @@ struct RingLayout {
 
 #define RYN_PLANE_ARGUMENTS f, bd_ax, bd_bx, bd_ay, bd_by, xhandle, ipar, par
 #define RYN_BOX_ARGUMENTS f, bd_ax, bd_bx, bd_ay, bd_by, bd_az, bd_bz, xhandle, yhandle, ipar, par
+
+// The exported commits and solves, one macro for each list of parameters: `stage` is pde::commit or pde::solve of the
+// file that expands it, and its status is stored.
+#define RYN_PLANE_ENTRY(name, R, stage) \
+  RYN_API void name(RYN_PLANE_PARAMETERS(R), Int* status) { *status = pde::stage(pde::plane(RYN_PLANE_ARGUMENTS)); }
+#define RYN_BOX_ENTRY(name, R, shape, stage)                              \
+  RYN_API void name(RYN_BOX_PARAMETERS(R), Int* status) {                 \
+    *status = pde::stage(pde::box(pde::Shape::shape, RYN_BOX_ARGUMENTS)); \
+  }
+#define RYN_SPHERE_ENTRY(name, R, stage)                                           \
+  RYN_API void name(RYN_SPHERE_PARAMETERS(R), Int* status) {                       \
+    *status = pde::stage(pde::sphere(pde::Shape::sphere, f, {handle}, ipar, par)); \
+  }
+#define RYN_PERIODIC_SPHERE_ENTRY(name, R, stage)                                                       \
+  RYN_API void name(RYN_PERIODIC_SPHERE_PARAMETERS(R), Int* status) {                                   \
+    *status = pde::stage(pde::sphere(pde::Shape::periodic_sphere, f, {handle_s, handle_c}, ipar, par)); \
+  }

@@ -207,42 +207,14 @@ Int solve(const Problem<R>& problem) {
 
 namespace ryn {
 
-using pde::Shape;
-
-RYN_API void ryn_pdepl_avx_s_helmholtz_2d(RYN_PLANE_PARAMETERS(float), Int* status) {
-  *status = pde::solve(pde::plane(RYN_PLANE_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_d_helmholtz_2d(RYN_PLANE_PARAMETERS(double), Int* status) {
-  *status = pde::solve(pde::plane(RYN_PLANE_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_s_helmholtz_3d(RYN_BOX_PARAMETERS(float), Int* status) {
-  *status = pde::solve(pde::box(Shape::box, RYN_BOX_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_d_helmholtz_3d(RYN_BOX_PARAMETERS(double), Int* status) {
-  *status = pde::solve(pde::box(Shape::box, RYN_BOX_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_s_helmholtz_nonuniform_3d(RYN_BOX_PARAMETERS(float), Int* status) {
-  *status = pde::solve(pde::box(Shape::nonuniform_box, RYN_BOX_ARGUMENTS));
-}
-
-RYN_API void ryn_pdepl_avx_s_sph_np(RYN_SPHERE_PARAMETERS(float), Int* status) {
-  *status = pde::solve(pde::sphere(Shape::sphere, f, {handle}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_d_sph_np(RYN_SPHERE_PARAMETERS(double), Int* status) {
-  *status = pde::solve(pde::sphere(Shape::sphere, f, {handle}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_s_sph_p(RYN_PERIODIC_SPHERE_PARAMETERS(float), Int* status) {
-  *status = pde::solve(pde::sphere(Shape::periodic_sphere, f, {handle_s, handle_c}, ipar, par));
-}
-
-RYN_API void ryn_pdepl_avx_d_sph_p(RYN_PERIODIC_SPHERE_PARAMETERS(double), Int* status) {
-  *status = pde::solve(pde::sphere(Shape::periodic_sphere, f, {handle_s, handle_c}, ipar, par));
-}
+RYN_PLANE_ENTRY(ryn_pdepl_avx_s_helmholtz_2d, float, solve)
+RYN_PLANE_ENTRY(ryn_pdepl_avx_d_helmholtz_2d, double, solve)
+RYN_BOX_ENTRY(ryn_pdepl_avx_s_helmholtz_3d, float, box, solve)
+RYN_BOX_ENTRY(ryn_pdepl_avx_d_helmholtz_3d, double, box, solve)
+RYN_BOX_ENTRY(ryn_pdepl_avx_s_helmholtz_nonuniform_3d, float, nonuniform_box, solve)
+RYN_SPHERE_ENTRY(ryn_pdepl_avx_s_sph_np, float, solve)
+RYN_SPHERE_ENTRY(ryn_pdepl_avx_d_sph_np, double, solve)
+RYN_PERIODIC_SPHERE_ENTRY(ryn_pdepl_avx_s_sph_p, float, solve)
+RYN_PERIODIC_SPHERE_ENTRY(ryn_pdepl_avx_d_sph_p, double, solve)
 
 }  // namespace ryn
