@@ -225,9 +225,7 @@ class LoopNest {
 
 /// Writes every output of the window: z at window index i is the sum over k of x(k) y(k + start + i decimation).
 template <class T, class S>
-Int conv_direct_nd_loop_correlate(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y,
-                                  const Int* yshape, const Int* ystride, T* z, const Int* zshape, const Int* zstride,
-                                  const Int* start, const Int* decimation) {
+Int conv_direct_nd_loop_correlate(RYN_CONV_ND_PARAMETERS(T)) {
   if (rank == 1) return conv_status_bad_rank;
   const Operand<const T> xo(rank, x, xshape, xstride), yo(rank, y, yshape, ystride);
   const Operand<T> zo(rank, z, zshape, zstride);
@@ -285,9 +283,7 @@ Int conv_direct_nd_loop_correlate(Int rank, const T* x, const Int* xshape, const
 
 /// The loop nest of a convolution, which its entry has made a correlation of the reversed smaller operand.
 template <class T, class S>
-Int conv_direct_nd_loop_convolve(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y,
-                                 const Int* yshape, const Int* ystride, T* z, const Int* zshape, const Int* zstride,
-                                 const Int* start, const Int* decimation) {
+Int conv_direct_nd_loop_convolve(RYN_CONV_ND_PARAMETERS(T)) {
   return conv_direct_nd_loop_correlate<T, S>(rank, x, xshape, xstride, y, yshape, ystride, z, zshape, zstride, start,
                                              decimation);
 }
@@ -394,9 +390,7 @@ struct Packed {
 }  // namespace direct
 
 template <class T, class S>
-Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y, const Int* yshape,
-                             const Int* ystride, T* z, const Int* zshape, const Int* zstride, const Int* start,
-                             const Int* decimation) {
+Int conv_direct_nd_correlate(RYN_CONV_ND_PARAMETERS(T)) {
   using namespace direct;
   const Int status =
       check_nd_arguments(Job::correlate, 2, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
@@ -419,9 +413,7 @@ Int conv_direct_nd_correlate(Int rank, const T* x, const Int* xshape, const Int*
 }
 
 template <class T, class S>
-Int conv_direct_nd_convolve(Int rank, const T* x, const Int* xshape, const Int* xstride, const T* y, const Int* yshape,
-                            const Int* ystride, T* z, const Int* zshape, const Int* zstride, const Int* start,
-                            const Int* decimation) {
+Int conv_direct_nd_convolve(RYN_CONV_ND_PARAMETERS(T)) {
   using namespace direct;
   const Int status =
       check_nd_arguments(Job::convolve, 2, rank, x, xshape, y, yshape, z, zshape, zstride, start, decimation);
