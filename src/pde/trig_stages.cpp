@@ -166,22 +166,32 @@ pde::Trig<R> trig(Int* ipar, R* par, pde::Handle* handle = nullptr) {
 
 }  // namespace
 
-#define RYN_TRIG_STAGES(prefix, R)                                                                                     \
-  RYN_API void prefix##_init_trig_transform(RYN_TRIG_INIT_PARAMETERS(R)) {                                             \
-    *status = trig(ipar, par).init(*n, pde::TrigType{*type});                                                          \
-  }                                                                                                                    \
-  RYN_API void prefix##_commit_trig_transform(RYN_TRIG_PARAMETERS(R)) { *status = trig(ipar, par, handle).commit(f); } \
-  RYN_API void prefix##_forward_trig_transform(RYN_TRIG_PARAMETERS(R)) {                                               \
-    *status = trig(ipar, par, handle).run(pde::Direction::forward, f);                                                 \
-  }                                                                                                                    \
-  RYN_API void prefix##_backward_trig_transform(RYN_TRIG_PARAMETERS(R)) {                                              \
-    *status = trig(ipar, par, handle).run(pde::Direction::backward, f);                                                \
-  }
+// The exported stages, one macro for each, given the full name of the entry; each stores the status of its stage.
+#define RYN_TRIG_INIT_ENTRY(name, R) \
+  RYN_API void name(RYN_TRIG_INIT_PARAMETERS(R)) { *status = trig(ipar, par).init(*n, pde::TrigType{*type}); }
+#define RYN_TRIG_COMMIT_ENTRY(name, R) \
+  RYN_API void name(RYN_TRIG_PARAMETERS(R)) { *status = trig(ipar, par, handle).commit(f); }
+#define RYN_TRIG_RUN_ENTRY(name, R, direction) \
+  RYN_API void name(RYN_TRIG_PARAMETERS(R)) { *status = trig(ipar, par, handle).run(pde::Direction::direction, f); }
 
-RYN_TRIG_STAGES(ryn_pdett_avx_s, float)
-RYN_TRIG_STAGES(ryn_pdett_avx_d, double)
-RYN_TRIG_STAGES(ryn_pdett_avx__s, float)
-RYN_TRIG_STAGES(ryn_pdett_avx__d, double)
+RYN_TRIG_INIT_ENTRY(ryn_pdett_avx_s_init_trig_transform, float)
+RYN_TRIG_INIT_ENTRY(ryn_pdett_avx_d_init_trig_transform, double)
+RYN_TRIG_INIT_ENTRY(ryn_pdett_avx__s_init_trig_transform, float)
+RYN_TRIG_INIT_ENTRY(ryn_pdett_avx__d_init_trig_transform, double)
+
+RYN_TRIG_COMMIT_ENTRY(ryn_pdett_avx_s_commit_trig_transform, float)
+RYN_TRIG_COMMIT_ENTRY(ryn_pdett_avx_d_commit_trig_transform, double)
+RYN_TRIG_COMMIT_ENTRY(ryn_pdett_avx__s_commit_trig_transform, float)
+RYN_TRIG_COMMIT_ENTRY(ryn_pdett_avx__d_commit_trig_transform, double)
+
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx_s_forward_trig_transform, float, forward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx_d_forward_trig_transform, double, forward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx__s_forward_trig_transform, float, forward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx__d_forward_trig_transform, double, forward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx_s_backward_trig_transform, float, backward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx_d_backward_trig_transform, double, backward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx__s_backward_trig_transform, float, backward)
+RYN_TRIG_RUN_ENTRY(ryn_pdett_avx__d_backward_trig_transform, double, backward)
 
 RYN_API void ryn_pdett_avx_free_trig_transform(pde::Handle* handle, Int* ipar, Int* status) {
   *status = pde::free_trig_transform(handle, parameters(ipar));
