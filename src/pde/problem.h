@@ -1,4 +1,4 @@
-// A Poisson problem, as a view of the caller's arrays.
+// A Poisson problem, as a view of the caller's arrays, and the entry macros of the stages that take one.
 #pragma once
 
 #include <array>
@@ -179,8 +179,8 @@ struct RingLayout {
 #define RYN_PLANE_ARGUMENTS f, bd_ax, bd_bx, bd_ay, bd_by, xhandle, ipar, par
 #define RYN_BOX_ARGUMENTS f, bd_ax, bd_bx, bd_ay, bd_by, bd_az, bd_bz, xhandle, yhandle, ipar, par
 
-// The exported commits and solves, one macro for each list of parameters: `stage` is pde::commit or pde::solve of the
-// file that expands it, and its status is stored.
+// The exported commits and solves, one macro for each list of parameters. `stage` is the pde::commit or pde::solve of
+// the file that expands the macro; the entry stores the status that it returns.
 #define RYN_PLANE_ENTRY(name, R, stage) \
   RYN_API void name(RYN_PLANE_PARAMETERS(R), Int* status) { *status = pde::stage(pde::plane(RYN_PLANE_ARGUMENTS)); }
 #define RYN_BOX_ENTRY(name, R, shape, stage)                              \
