@@ -4,6 +4,7 @@
 // panels of `Lines` lines. What differs is whether the source is contiguous across the lines or along them.
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "blas/gemm/kernel.h"
 #include "common/sweep.h"
@@ -106,44 +107,22 @@ template void gemm_copy_b<ComplexF, Op::conj_transpose>(RYN_GEMM_COPY_PARAMETERS
 
 namespace ryn {
 
-RYN_API void ryn_blas_avx_dgemm_copyan(RYN_GEMM_COPY_PARAMETERS(double)) {
-  blas::gemm_copy_a<double, Op::none>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_dgemm_copyat(RYN_GEMM_COPY_PARAMETERS(double)) {
-  blas::gemm_copy_a<double, Op::transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_dgemm_copybn(RYN_GEMM_COPY_PARAMETERS(double)) {
-  blas::gemm_copy_b<double, Op::none>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_dgemm_copybt(RYN_GEMM_COPY_PARAMETERS(double)) {
-  blas::gemm_copy_b<double, Op::transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copyan(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_a<ComplexD, Op::none>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copyat(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_a<ComplexD, Op::transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copyac(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_a<ComplexD, Op::conj_transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copybn(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_b<ComplexD, Op::none>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copybt(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_b<ComplexD, Op::transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
-
-RYN_API void ryn_blas_avx_zgemm_copybc(RYN_GEMM_COPY_PARAMETERS(ComplexD)) {
-  blas::gemm_copy_b<ComplexD, Op::conj_transpose>(rows, columns, source, ld, panels, stride, alpha);
-}
+/// The exported packing routines of double precision, by the op of their last letter.
+#define RYN_ENTRY(name, T, packs)                                         \
+  RYN_API void name(RYN_GEMM_COPY_PARAMETERS(T)) {                        \
+    constexpr Op op = op_of(std::string_view(#name).back());              \
+    blas::packs<T, op>(rows, columns, source, ld, panels, stride, alpha); \
+  }
+RYN_ENTRY(ryn_blas_avx_dgemm_copyan, double, gemm_copy_a)
+RYN_ENTRY(ryn_blas_avx_dgemm_copyat, double, gemm_copy_a)
+RYN_ENTRY(ryn_blas_avx_dgemm_copybn, double, gemm_copy_b)
+RYN_ENTRY(ryn_blas_avx_dgemm_copybt, double, gemm_copy_b)
+RYN_ENTRY(ryn_blas_avx_zgemm_copyan, ComplexD, gemm_copy_a)
+RYN_ENTRY(ryn_blas_avx_zgemm_copyat, ComplexD, gemm_copy_a)
+RYN_ENTRY(ryn_blas_avx_zgemm_copyac, ComplexD, gemm_copy_a)
+RYN_ENTRY(ryn_blas_avx_zgemm_copybn, ComplexD, gemm_copy_b)
+RYN_ENTRY(ryn_blas_avx_zgemm_copybt, ComplexD, gemm_copy_b)
+RYN_ENTRY(ryn_blas_avx_zgemm_copybc, ComplexD, gemm_copy_b)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -1,6 +1,8 @@
 // The copies around the 3M method and the products of a real and a complex matrix.
 #include "blas/gemm/split.h"
 
+#include <string_view>
+
 #include "ryn/gemm_split.h"
 
 namespace ryn::blas {
@@ -95,53 +97,25 @@ template void join_parts(Index, Index, ConstMatrix<double>, ConstMatrix<double>,
 
 namespace ryn {
 
-RYN_API void ryn_blas_avx_cgemm3m_copyan(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::none, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_cgemm3m_copyat(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_cgemm3m_copyac(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::conj_transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_cgemm3m_copybn(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::none, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_cgemm3m_copybt(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_cgemm3m_copybc(RYN_GEMM3M_COPY_PARAMETERS(float)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::conj_transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copyan(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::none, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copyat(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copyac(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::conj_transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copybn(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::none, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copybt(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::transpose, x, ldx, first_row, first_column), re, im, sum);
-}
-
-RYN_API void ryn_blas_avx_zgemm3m_copybc(RYN_GEMM3M_COPY_PARAMETERS(double)) {
-  blas::gemm3m_copy(m, n, blas::block_of(Op::conj_transpose, x, ldx, first_row, first_column), re, im, sum);
-}
+/// The entries of A and of B split alike, by the op of their last letter.
+#define RYN_ENTRY(name, R)                                                                     \
+  RYN_API void name(RYN_GEMM3M_COPY_PARAMETERS(R)) {                                           \
+    constexpr Op op = op_of(std::string_view(#name).back());                                   \
+    blas::gemm3m_copy(m, n, blas::block_of(op, x, ldx, first_row, first_column), re, im, sum); \
+  }
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copyan, float)
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copyat, float)
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copyac, float)
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copybn, float)
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copybt, float)
+RYN_ENTRY(ryn_blas_avx_cgemm3m_copybc, float)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copyan, double)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copyat, double)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copyac, double)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copybn, double)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copybt, double)
+RYN_ENTRY(ryn_blas_avx_zgemm3m_copybc, double)
+#undef RYN_ENTRY
 
 RYN_API void ryn_blas_avx_dzgemm_copyb(const char* trans, const Int* rows, const Int* columns, const ComplexD* b,
                                        const Int* ldb, double* re, double* im, const Int* ld, const ComplexD* alpha) {
