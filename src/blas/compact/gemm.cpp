@@ -131,28 +131,15 @@ void gemm(Int layout, Int m, Int n, Int k, T alpha, Factor<T> a, Factor<T> b, T 
 
 namespace ryn {
 
-RYN_API void ryn_blas_avx_xsgemm_compact(Int layout, Int transa, Int transb, Int m, Int n, Int k, float alpha,
-                                         const float* a, Int lda, const float* b, Int ldb, float beta, float* c,
-                                         Int ldc, Int format, Int nm) {
-  compact::gemm(layout, m, n, k, alpha, {a, lda, transa}, {b, ldb, transb}, beta, c, ldc, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xdgemm_compact(Int layout, Int transa, Int transb, Int m, Int n, Int k, double alpha,
-                                         const double* a, Int lda, const double* b, Int ldb, double beta, double* c,
-                                         Int ldc, Int format, Int nm) {
-  compact::gemm(layout, m, n, k, alpha, {a, lda, transa}, {b, ldb, transb}, beta, c, ldc, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xcgemm_compact(Int layout, Int transa, Int transb, Int m, Int n, Int k, ComplexF alpha,
-                                         const float* a, Int lda, const float* b, Int ldb, ComplexF beta, float* c,
-                                         Int ldc, Int format, Int nm) {
-  compact::gemm(layout, m, n, k, alpha, {a, lda, transa}, {b, ldb, transb}, beta, c, ldc, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xzgemm_compact(Int layout, Int transa, Int transb, Int m, Int n, Int k, ComplexD alpha,
-                                         const double* a, Int lda, const double* b, Int ldb, ComplexD beta, double* c,
-                                         Int ldc, Int format, Int nm) {
-  compact::gemm(layout, m, n, k, alpha, {a, lda, transa}, {b, ldb, transb}, beta, c, ldc, format, nm);
-}
+#define RYN_ENTRY(name, T)                                                                                         \
+  RYN_API void name(Int layout, Int transa, Int transb, Int m, Int n, Int k, T alpha, const RealOf<T>* a, Int lda, \
+                    const RealOf<T>* b, Int ldb, T beta, RealOf<T>* c, Int ldc, Int format, Int nm) {              \
+    compact::gemm(layout, m, n, k, alpha, {a, lda, transa}, {b, ldb, transb}, beta, c, ldc, format, nm);           \
+  }
+RYN_ENTRY(ryn_blas_avx_xsgemm_compact, float)
+RYN_ENTRY(ryn_blas_avx_xdgemm_compact, double)
+RYN_ENTRY(ryn_blas_avx_xcgemm_compact, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xzgemm_compact, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -47,44 +47,26 @@ void geunpack(Int layout, Int m, Int n, T* const* a, Index lda, const RealOf<T>*
 
 namespace ryn {
 
-RYN_API void ryn_blas_avx_xsgepack_compact(Int layout, Int m, Int n, const float* const* a, Int lda, float* ap,
-                                           Int ldap, Int format, Int nm) {
-  compact::gepack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
+#define RYN_PACK_ENTRY(name, T)                                                                                \
+  RYN_API void name(Int layout, Int m, Int n, const T* const* a, Int lda, RealOf<T>* ap, Int ldap, Int format, \
+                    Int nm) {                                                                                  \
+    compact::gepack(layout, m, n, a, lda, ap, ldap, format, nm);                                               \
+  }
+RYN_PACK_ENTRY(ryn_blas_avx_xsgepack_compact, float)
+RYN_PACK_ENTRY(ryn_blas_avx_xdgepack_compact, double)
+RYN_PACK_ENTRY(ryn_blas_avx_xcgepack_compact, ComplexF)
+RYN_PACK_ENTRY(ryn_blas_avx_xzgepack_compact, ComplexD)
+#undef RYN_PACK_ENTRY
 
-RYN_API void ryn_blas_avx_xdgepack_compact(Int layout, Int m, Int n, const double* const* a, Int lda, double* ap,
-                                           Int ldap, Int format, Int nm) {
-  compact::gepack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xcgepack_compact(Int layout, Int m, Int n, const ComplexF* const* a, Int lda, float* ap,
-                                           Int ldap, Int format, Int nm) {
-  compact::gepack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xzgepack_compact(Int layout, Int m, Int n, const ComplexD* const* a, Int lda, double* ap,
-                                           Int ldap, Int format, Int nm) {
-  compact::gepack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xsgeunpack_compact(Int layout, Int m, Int n, float* const* a, Int lda, const float* ap,
-                                             Int ldap, Int format, Int nm) {
-  compact::geunpack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xdgeunpack_compact(Int layout, Int m, Int n, double* const* a, Int lda, const double* ap,
-                                             Int ldap, Int format, Int nm) {
-  compact::geunpack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xcgeunpack_compact(Int layout, Int m, Int n, ComplexF* const* a, Int lda, const float* ap,
-                                             Int ldap, Int format, Int nm) {
-  compact::geunpack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xzgeunpack_compact(Int layout, Int m, Int n, ComplexD* const* a, Int lda, const double* ap,
-                                             Int ldap, Int format, Int nm) {
-  compact::geunpack(layout, m, n, a, lda, ap, ldap, format, nm);
-}
+#define RYN_UNPACK_ENTRY(name, T)                                                                              \
+  RYN_API void name(Int layout, Int m, Int n, T* const* a, Int lda, const RealOf<T>* ap, Int ldap, Int format, \
+                    Int nm) {                                                                                  \
+    compact::geunpack(layout, m, n, a, lda, ap, ldap, format, nm);                                             \
+  }
+RYN_UNPACK_ENTRY(ryn_blas_avx_xsgeunpack_compact, float)
+RYN_UNPACK_ENTRY(ryn_blas_avx_xdgeunpack_compact, double)
+RYN_UNPACK_ENTRY(ryn_blas_avx_xcgeunpack_compact, ComplexF)
+RYN_UNPACK_ENTRY(ryn_blas_avx_xzgeunpack_compact, ComplexD)
+#undef RYN_UNPACK_ENTRY
 
 }  // namespace ryn

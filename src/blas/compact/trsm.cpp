@@ -113,27 +113,15 @@ void trsm(Int layout, Int side, Int uplo, Int op, Int diag, Int m, Int n, T alph
 
 namespace ryn {
 
-RYN_API void ryn_blas_avx_xstrsm_compact(Int layout, Int side, Int uplo, Int transa, Int diag, Int m, Int n,
-                                         float alpha, const float* a, Int lda, float* b, Int ldb, Int format, Int nm) {
-  compact::trsm(layout, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xdtrsm_compact(Int layout, Int side, Int uplo, Int transa, Int diag, Int m, Int n,
-                                         double alpha, const double* a, Int lda, double* b, Int ldb, Int format,
-                                         Int nm) {
-  compact::trsm(layout, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xctrsm_compact(Int layout, Int side, Int uplo, Int transa, Int diag, Int m, Int n,
-                                         ComplexF alpha, const float* a, Int lda, float* b, Int ldb, Int format,
-                                         Int nm) {
-  compact::trsm(layout, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb, format, nm);
-}
-
-RYN_API void ryn_blas_avx_xztrsm_compact(Int layout, Int side, Int uplo, Int transa, Int diag, Int m, Int n,
-                                         ComplexD alpha, const double* a, Int lda, double* b, Int ldb, Int format,
-                                         Int nm) {
-  compact::trsm(layout, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb, format, nm);
-}
+#define RYN_ENTRY(name, T)                                                                                           \
+  RYN_API void name(Int layout, Int side, Int uplo, Int transa, Int diag, Int m, Int n, T alpha, const RealOf<T>* a, \
+                    Int lda, RealOf<T>* b, Int ldb, Int format, Int nm) {                                            \
+    compact::trsm(layout, side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb, format, nm);                        \
+  }
+RYN_ENTRY(ryn_blas_avx_xstrsm_compact, float)
+RYN_ENTRY(ryn_blas_avx_xdtrsm_compact, double)
+RYN_ENTRY(ryn_blas_avx_xctrsm_compact, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xztrsm_compact, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn
