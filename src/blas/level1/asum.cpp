@@ -27,27 +27,31 @@ RYN_FLATTEN RealOf<T> asum(Index n, Strided<const T> x) {
   }
 }
 
+/// The vector argument: a real one goes by |incx| from x[0], a complex one from its far end for a negative incx.
+template <class T>
+constexpr Strided<const T> asum_vector(const T* x, Index n, Index increment) {
+  if constexpr (is_complex<T>) {
+    return walk(x, n, increment);
+  } else {
+    return walk_forward(x, increment);
+  }
+}
+
 }  // namespace
 
 }  // namespace ryn::blas
 
 namespace ryn {
 
-RYN_API float ryn_blas_avx_xsasum(const Int* n, const float* x, const Int* incx) {
-  return blas::asum(*n, walk_forward(x, *incx));
-}
-
-RYN_API double ryn_blas_avx_xdasum(const Int* n, const double* x, const Int* incx) {
-  return blas::asum(*n, walk_forward(x, *incx));
-}
-
-RYN_API float ryn_blas_avx_xscasum(const Int* n, const ComplexF* x, const Int* incx) {
-  return blas::asum(*n, walk(x, *n, *incx));
-}
-
-RYN_API double ryn_blas_avx_xdzasum(const Int* n, const ComplexD* x, const Int* incx) {
-  return blas::asum(*n, walk(x, *n, *incx));
-}
+#define RYN_ENTRY(name, T)                                            \
+  RYN_API RealOf<T> name(const Int* n, const T* x, const Int* incx) { \
+    return blas::asum(*n, blas::asum_vector(x, *n, *incx));           \
+  }
+RYN_ENTRY(ryn_blas_avx_xsasum, float)
+RYN_ENTRY(ryn_blas_avx_xdasum, double)
+RYN_ENTRY(ryn_blas_avx_xscasum, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xdzasum, ComplexD)
+#undef RYN_ENTRY
 
 RYN_API float ryn_blas_avx_scabs1(const ComplexF* z) { return abs1(*z); }
 

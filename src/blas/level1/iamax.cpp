@@ -5,6 +5,7 @@
 // flag, and only then is the vector searched for it.
 #include <algorithm>
 #include <bit>
+#include <string_view>
 
 #include "blas/level1/magnitudes.h"
 #include "common/float_environment.h"
@@ -90,14 +91,9 @@ Int extreme_position(Index n, Strided<const T> x) {
   return position;
 }
 
-template <class T>
-Int iamax(Index n, Strided<const T> x) {
-  return extreme_position<Extreme::largest>(n, x);
-}
-
-template <class T>
-Int iamin(Index n, Strided<const T> x) {
-  return extreme_position<Extreme::smallest>(n, x);
+/// The extreme an entry searches for, by the end of its name: "max" or "min".
+constexpr Extreme extreme_named(std::string_view name) {
+  return name.ends_with("max") ? Extreme::largest : Extreme::smallest;
 }
 
 }  // namespace
@@ -106,36 +102,18 @@ Int iamin(Index n, Strided<const T> x) {
 
 namespace ryn {
 
-RYN_API Int ryn_blas_avx_xisamax(const Int* n, const float* x, const Int* incx) {
-  return blas::iamax(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xidamax(const Int* n, const double* x, const Int* incx) {
-  return blas::iamax(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xicamax(const Int* n, const ComplexF* x, const Int* incx) {
-  return blas::iamax(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xizamax(const Int* n, const ComplexD* x, const Int* incx) {
-  return blas::iamax(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xisamin(const Int* n, const float* x, const Int* incx) {
-  return blas::iamin(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xidamin(const Int* n, const double* x, const Int* incx) {
-  return blas::iamin(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xicamin(const Int* n, const ComplexF* x, const Int* incx) {
-  return blas::iamin(*n, Strided(x, *incx));
-}
-
-RYN_API Int ryn_blas_avx_xizamin(const Int* n, const ComplexD* x, const Int* incx) {
-  return blas::iamin(*n, Strided(x, *incx));
-}
+#define RYN_ENTRY(name, T)                                                            \
+  RYN_API Int name(const Int* n, const T* x, const Int* incx) {                       \
+    return blas::extreme_position<blas::extreme_named(#name)>(*n, Strided(x, *incx)); \
+  }
+RYN_ENTRY(ryn_blas_avx_xisamax, float)
+RYN_ENTRY(ryn_blas_avx_xidamax, double)
+RYN_ENTRY(ryn_blas_avx_xicamax, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xizamax, ComplexD)
+RYN_ENTRY(ryn_blas_avx_xisamin, float)
+RYN_ENTRY(ryn_blas_avx_xidamin, double)
+RYN_ENTRY(ryn_blas_avx_xicamin, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xizamin, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -48,8 +48,12 @@ Wider<T> sum_of_squares(Index n, Strided<const T> x) {
   return sums.re + sums.im;
 }
 
+/// The result type: double precision hands its root back unrounded where the calling convention allows.
 template <class T>
-std::conditional_t<is_single<T>, float, UnroundedDouble> nrm2(Index n, Strided<const T> x) {
+using Norm = std::conditional_t<is_single<T>, float, UnroundedDouble>;
+
+template <class T>
+Norm<T> nrm2(Index n, Strided<const T> x) {
   if (n <= 0) return 0;
   if constexpr (is_single<T>) {
     return static_cast<float>(std::sqrt(sum_of_squares(n, x)));
@@ -65,20 +69,14 @@ std::conditional_t<is_single<T>, float, UnroundedDouble> nrm2(Index n, Strided<c
 
 namespace ryn {
 
-RYN_API float ryn_blas_avx_xsnrm2(const Int* n, const float* x, const Int* incx) {
-  return blas::nrm2(*n, walk_forward(x, *incx));
-}
-
-RYN_API UnroundedDouble ryn_blas_avx_xdnrm2(const Int* n, const double* x, const Int* incx) {
-  return blas::nrm2(*n, walk_forward(x, *incx));
-}
-
-RYN_API float ryn_blas_avx_xscnrm2(const Int* n, const ComplexF* x, const Int* incx) {
-  return blas::nrm2(*n, walk_forward(x, *incx));
-}
-
-RYN_API UnroundedDouble ryn_blas_avx_xdznrm2(const Int* n, const ComplexD* x, const Int* incx) {
-  return blas::nrm2(*n, walk_forward(x, *incx));
-}
+#define RYN_ENTRY(name, T)                                                \
+  RYN_API blas::Norm<T> name(const Int* n, const T* x, const Int* incx) { \
+    return blas::nrm2(*n, walk_forward(x, *incx));                        \
+  }
+RYN_ENTRY(ryn_blas_avx_xsnrm2, float)
+RYN_ENTRY(ryn_blas_avx_xdnrm2, double)
+RYN_ENTRY(ryn_blas_avx_xscnrm2, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xdznrm2, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn
