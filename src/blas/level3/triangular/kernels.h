@@ -4,6 +4,10 @@
 #include "blas/level3/triangular/problem.h"
 #include "ryn/triangular.h"
 
+/// The exported entry `name` of element type T, which hands its arguments to `routine` unchanged.
+#define RYN_TRIANGULAR_ENTRY(name, T, routine) \
+  RYN_API void name(RYN_TRIANGULAR_PARAMETERS(T)) { blas::triangular::routine(RYN_TRIANGULAR_ARGUMENTS); }
+
 namespace ryn::blas::triangular {
 
 /// The greatest orders that the two kernels below take.

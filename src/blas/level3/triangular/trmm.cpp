@@ -148,11 +148,9 @@ template void trmm(RYN_TRIANGULAR_PARAMETERS(double));
 
 namespace ryn {
 
-using blas::triangular::trmm;
-
-RYN_API void ryn_blas_avx_xstrmm(RYN_TRIANGULAR_PARAMETERS(float)) { trmm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xdtrmm(RYN_TRIANGULAR_PARAMETERS(double)) { trmm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xctrmm(RYN_TRIANGULAR_PARAMETERS(ComplexF)) { trmm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xztrmm(RYN_TRIANGULAR_PARAMETERS(ComplexD)) { trmm(RYN_TRIANGULAR_ARGUMENTS); }
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrmm, float, trmm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrmm, double, trmm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrmm, ComplexF, trmm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrmm, ComplexD, trmm)
 
 }  // namespace ryn

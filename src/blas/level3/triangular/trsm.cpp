@@ -147,11 +147,9 @@ void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
 
 namespace ryn {
 
-using blas::triangular::trsm;
-
-RYN_API void ryn_blas_avx_xstrsm(RYN_TRIANGULAR_PARAMETERS(float)) { trsm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xdtrsm(RYN_TRIANGULAR_PARAMETERS(double)) { trsm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xctrsm(RYN_TRIANGULAR_PARAMETERS(ComplexF)) { trsm(RYN_TRIANGULAR_ARGUMENTS); }
-RYN_API void ryn_blas_avx_xztrsm(RYN_TRIANGULAR_PARAMETERS(ComplexD)) { trsm(RYN_TRIANGULAR_ARGUMENTS); }
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrsm, float, trsm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrsm, double, trsm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrsm, ComplexF, trsm)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrsm, ComplexD, trsm)
 
 }  // namespace ryn
