@@ -2,11 +2,23 @@
 #pragma once
 
 #include <algorithm>
+#include <string_view>
 
+#include "common/names.h"
 #include "common/options.h"
 #include "common/sweep.h"
 
 namespace ryn::blas {
+
+/// The op that the last letter of an exported name stands for: n, t or c.
+consteval Op op_named(std::string_view name) {
+  switch (name.back()) {
+    case 'n': return Op::none;
+    case 't': return Op::transpose;
+    case 'c': return Op::conj_transpose;
+  }
+  name_does_not_fit();
+}
 
 /// op(X) for a matrix X stored by columns.
 template <class T>

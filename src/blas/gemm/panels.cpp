@@ -4,9 +4,9 @@
 // panels of `Lines` lines. What differs is whether the source is contiguous across the lines or along them.
 #include <algorithm>
 #include <array>
-#include <string_view>
 
 #include "blas/gemm/kernel.h"
+#include "blas/gemm/operand.h"
 #include "common/sweep.h"
 #include "common/transpose.h"
 
@@ -107,11 +107,10 @@ template void gemm_copy_b<ComplexF, Op::conj_transpose>(RYN_GEMM_COPY_PARAMETERS
 
 namespace ryn {
 
-/// The exported packing routines of double precision, by the op of their last letter.
-#define RYN_ENTRY(name, T, packs)                                         \
-  RYN_API void name(RYN_GEMM_COPY_PARAMETERS(T)) {                        \
-    constexpr Op op = op_of(std::string_view(#name).back());              \
-    blas::packs<T, op>(rows, columns, source, ld, panels, stride, alpha); \
+/// The exported packing routines of double and double complex elements, each by the op of its last letter.
+#define RYN_ENTRY(name, T, packs)                                                            \
+  RYN_API void name(RYN_GEMM_COPY_PARAMETERS(T)) {                                           \
+    blas::packs<T, blas::op_named(#name)>(rows, columns, source, ld, panels, stride, alpha); \
   }
 RYN_ENTRY(ryn_blas_avx_dgemm_copyan, double, gemm_copy_a)
 RYN_ENTRY(ryn_blas_avx_dgemm_copyat, double, gemm_copy_a)

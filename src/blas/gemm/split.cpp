@@ -1,8 +1,6 @@
 // The copies around the 3M method and the products of a real and a complex matrix.
 #include "blas/gemm/split.h"
 
-#include <string_view>
-
 #include "ryn/gemm_split.h"
 
 namespace ryn::blas {
@@ -100,7 +98,7 @@ namespace ryn {
 /// The entries of A and of B split alike, by the op of their last letter.
 #define RYN_ENTRY(name, R)                                                                     \
   RYN_API void name(RYN_GEMM3M_COPY_PARAMETERS(R)) {                                           \
-    constexpr Op op = op_of(std::string_view(#name).back());                                   \
+    constexpr Op op = blas::op_named(#name);                                                   \
     blas::gemm3m_copy(m, n, blas::block_of(op, x, ldx, first_row, first_column), re, im, sum); \
   }
 RYN_ENTRY(ryn_blas_avx_cgemm3m_copyan, float)

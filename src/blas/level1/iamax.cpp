@@ -9,6 +9,7 @@
 
 #include "blas/level1/magnitudes.h"
 #include "common/float_environment.h"
+#include "common/names.h"
 #include "ryn/level1.h"
 
 namespace ryn::blas {
@@ -92,8 +93,10 @@ Int extreme_position(Index n, Strided<const T> x) {
 }
 
 /// The extreme an entry searches for, by the end of its name: "max" or "min".
-constexpr Extreme extreme_named(std::string_view name) {
-  return name.ends_with("max") ? Extreme::largest : Extreme::smallest;
+consteval Extreme extreme_named(std::string_view name) {
+  if (name.ends_with("max")) return Extreme::largest;
+  if (!name.ends_with("min")) name_does_not_fit();
+  return Extreme::smallest;
 }
 
 }  // namespace
