@@ -27,13 +27,14 @@ RYN_FLATTEN RealOf<T> asum(Index n, Strided<const T> x) {
   }
 }
 
-/// The vector argument: a real one goes by |incx| from x[0], a complex one from its far end for a negative incx.
+/// Reads the vector argument (x, incx) of n elements as the entries are given it: a real one goes by |incx| from x[0],
+/// a complex one from its far end for a negative incx.
 template <class T>
-constexpr Strided<const T> asum_vector(const T* x, Index n, Index increment) {
+Strided<const T> asum_vector(const T* x, const Int* n, const Int* incx) {
   if constexpr (is_complex<T>) {
-    return walk(x, n, increment);
+    return walk(x, *n, *incx);
   } else {
-    return walk_forward(x, increment);
+    return walk_forward(x, *incx);
   }
 }
 
@@ -45,7 +46,7 @@ namespace ryn {
 
 #define RYN_ENTRY(name, T)                                            \
   RYN_API RealOf<T> name(const Int* n, const T* x, const Int* incx) { \
-    return blas::asum(*n, blas::asum_vector(x, *n, *incx));           \
+    return blas::asum(*n, blas::asum_vector(x, n, incx));             \
   }
 RYN_ENTRY(ryn_blas_avx_xsasum, float)
 RYN_ENTRY(ryn_blas_avx_xdasum, double)
