@@ -114,84 +114,34 @@ void omatcopy2(char ordering, char trans, std::size_t rows, std::size_t cols, T 
 
 namespace ryn {
 
-RYN_API void ryn_trans_avx_ryn_somatcopy(char ordering, char trans, std::size_t rows, std::size_t cols, float alpha,
-                                         const float* a, std::size_t lda, float* b, std::size_t ldb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, 1),
-                   trans::StridedMatrix(b, ldb, 1));
-}
+// omatcopy is omatcopy2 with unit strides; the _seq forms keep to the caller's thread.
 
-RYN_API void ryn_trans_avx_ryn_domatcopy(char ordering, char trans, std::size_t rows, std::size_t cols, double alpha,
-                                         const double* a, std::size_t lda, double* b, std::size_t ldb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, 1),
-                   trans::StridedMatrix(b, ldb, 1));
-}
+#define RYN_ENTRY(name, T)                                                                              \
+  RYN_API void name(char ordering, char trans, std::size_t rows, std::size_t cols, T alpha, const T* a, \
+                    std::size_t lda, T* b, std::size_t ldb) {                                           \
+    trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, 1),               \
+                     trans::StridedMatrix(b, ldb, 1));                                                  \
+  }
+RYN_ENTRY(ryn_trans_avx_ryn_somatcopy, float)
+RYN_ENTRY(ryn_trans_avx_ryn_domatcopy, double)
+RYN_ENTRY(ryn_trans_avx_ryn_comatcopy, ComplexF)
+RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy, ComplexD)
+#undef RYN_ENTRY
 
-RYN_API void ryn_trans_avx_ryn_comatcopy(char ordering, char trans, std::size_t rows, std::size_t cols, ComplexF alpha,
-                                         const ComplexF* a, std::size_t lda, ComplexF* b, std::size_t ldb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, 1),
-                   trans::StridedMatrix(b, ldb, 1));
-}
-
-RYN_API void ryn_trans_avx_ryn_zomatcopy(char ordering, char trans, std::size_t rows, std::size_t cols, ComplexD alpha,
-                                         const ComplexD* a, std::size_t lda, ComplexD* b, std::size_t ldb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, 1),
-                   trans::StridedMatrix(b, ldb, 1));
-}
-
-RYN_API void ryn_trans_avx_ryn_somatcopy2(char ordering, char trans, std::size_t rows, std::size_t cols, float alpha,
-                                          const float* a, std::size_t lda, std::size_t stridea, float* b,
-                                          std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                   trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_domatcopy2(char ordering, char trans, std::size_t rows, std::size_t cols, double alpha,
-                                          const double* a, std::size_t lda, std::size_t stridea, double* b,
-                                          std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                   trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_comatcopy2(char ordering, char trans, std::size_t rows, std::size_t cols, ComplexF alpha,
-                                          const ComplexF* a, std::size_t lda, std::size_t stridea, ComplexF* b,
-                                          std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                   trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_zomatcopy2(char ordering, char trans, std::size_t rows, std::size_t cols, ComplexD alpha,
-                                          const ComplexD* a, std::size_t lda, std::size_t stridea, ComplexD* b,
-                                          std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                   trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_somatcopy2_seq(char ordering, char trans, std::size_t rows, std::size_t cols,
-                                              float alpha, const float* a, std::size_t lda, std::size_t stridea,
-                                              float* b, std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2_seq(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                       trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_domatcopy2_seq(char ordering, char trans, std::size_t rows, std::size_t cols,
-                                              double alpha, const double* a, std::size_t lda, std::size_t stridea,
-                                              double* b, std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2_seq(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                       trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_comatcopy2_seq(char ordering, char trans, std::size_t rows, std::size_t cols,
-                                              ComplexF alpha, const ComplexF* a, std::size_t lda, std::size_t stridea,
-                                              ComplexF* b, std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2_seq(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                       trans::StridedMatrix(b, ldb, strideb));
-}
-
-RYN_API void ryn_trans_avx_ryn_zomatcopy2_seq(char ordering, char trans, std::size_t rows, std::size_t cols,
-                                              ComplexD alpha, const ComplexD* a, std::size_t lda, std::size_t stridea,
-                                              ComplexD* b, std::size_t ldb, std::size_t strideb) {
-  trans::omatcopy2_seq(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),
-                       trans::StridedMatrix(b, ldb, strideb));
-}
+#define RYN_ENTRY(name, T, driver)                                                                      \
+  RYN_API void name(char ordering, char trans, std::size_t rows, std::size_t cols, T alpha, const T* a, \
+                    std::size_t lda, std::size_t stridea, T* b, std::size_t ldb, std::size_t strideb) { \
+    driver(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),                   \
+           trans::StridedMatrix(b, ldb, strideb));                                                      \
+  }
+RYN_ENTRY(ryn_trans_avx_ryn_somatcopy2, float, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_domatcopy2, double, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_comatcopy2, ComplexF, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy2, ComplexD, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_somatcopy2_seq, float, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_domatcopy2_seq, double, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_comatcopy2_seq, ComplexF, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy2_seq, ComplexD, trans::omatcopy2_seq)
+#undef RYN_ENTRY
 
 }  // namespace ryn
