@@ -59,19 +59,24 @@ RYN_API std::remove_pointer_t<RealPass2d> ryn_dft_avx_xccsdft2d, ryn_dft_avx_xzz
 
 /// A `_c_` pass transforms `count` lines along `stride1` with `record` itself. An `_r_` pass transforms them along
 /// `stride2` with the record that follows `record`; on real data, each of its lines is a pair of neighbouring ones.
+#define RYN_SHARE_PASS_PARAMETERS(T)                                                                                  \
+  T *data, const Int *stride1, const Int *stride2, const Int *count, RecordRoutine routine, const Descriptor *record, \
+      Int *status, void *work
 template <class T>
-using SharePass = void(T* data, const Int* stride1, const Int* stride2, const Int* count, RecordRoutine routine,
-                       const Descriptor* record, Int* status, void* work);
+using SharePass = void(RYN_SHARE_PASS_PARAMETERS(T));
 
+#define RYN_SHARE_PASS_OUT_PARAMETERS(In, Out)                                                                 \
+  const In *in, Out *out, const Int *in_stride, const Int *in_distance, const Int *out_stride,                 \
+      const Int *out_distance, const Int *count, RecordRoutine routine, const Descriptor *record, Int *status, \
+      void *work
 template <class In, class Out>
-using SharePassOut = void(const In* in, Out* out, const Int* in_stride, const Int* in_distance, const Int* out_stride,
-                          const Int* out_distance, const Int* count, RecordRoutine routine, const Descriptor* record,
-                          Int* status, void* work);
+using SharePassOut = void(RYN_SHARE_PASS_OUT_PARAMETERS(In, Out));
 
 /// Takes its strides from the first two records.
+#define RYN_SHARE_ROWS_OUT_PARAMETERS(In, Out) \
+  const In *in, Out *out, const Int *count, RecordRoutine routine, const Descriptor *descriptor, Int *status, void *work
 template <class In, class Out>
-using ShareRowsOut = void(const In* in, Out* out, const Int* count, RecordRoutine routine, const Descriptor* descriptor,
-                          Int* status, void* work);
+using ShareRowsOut = void(RYN_SHARE_ROWS_OUT_PARAMETERS(In, Out));
 
 RYN_API SharePass<ComplexF> ryn_dft_avx_c2_c_dft, ryn_dft_avx_c2_r_dft;
 RYN_API SharePass<ComplexD> ryn_dft_avx_z2_c_dft, ryn_dft_avx_z2_r_dft;

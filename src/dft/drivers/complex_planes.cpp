@@ -87,38 +87,29 @@ RYN_API Int ryn_dft_avx_xzdft2d(void* data, const Int* stride1, const Int* strid
                                   work);
 }
 
-RYN_API void ryn_dft_avx_c2_c_dft(ComplexF* data, const Int* stride1, const Int* stride2, const Int* count,
-                                  RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = first_pass_in_place<ComplexF>({data, *stride1, *stride2}, *count, {routine, record, work});
-}
+#define RYN_ENTRY(name, C)                                                                         \
+  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(C)) {                                                \
+    *status = first_pass_in_place<C>({data, *stride1, *stride2}, *count, {routine, record, work}); \
+  }
+RYN_ENTRY(ryn_dft_avx_c2_c_dft, ComplexF)
+RYN_ENTRY(ryn_dft_avx_z2_c_dft, ComplexD)
+#undef RYN_ENTRY
 
-RYN_API void ryn_dft_avx_z2_c_dft(ComplexD* data, const Int* stride1, const Int* stride2, const Int* count,
-                                  RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = first_pass_in_place<ComplexD>({data, *stride1, *stride2}, *count, {routine, record, work});
-}
+#define RYN_ENTRY(name, C)                                                                             \
+  RYN_API void name(RYN_SHARE_PASS_OUT_PARAMETERS(C, C)) {                                             \
+    *status = first_pass<C>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count, \
+                            {routine, record, work});                                                  \
+  }
+RYN_ENTRY(ryn_dft_avx_c2_c_out_dft, ComplexF)
+RYN_ENTRY(ryn_dft_avx_z2_c_out_dft, ComplexD)
+#undef RYN_ENTRY
 
-RYN_API void ryn_dft_avx_c2_c_out_dft(const ComplexF* in, ComplexF* out, const Int* in_stride, const Int* in_distance,
-                                      const Int* out_stride, const Int* out_distance, const Int* count,
-                                      RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = first_pass<ComplexF>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count,
-                                 {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_z2_c_out_dft(const ComplexD* in, ComplexD* out, const Int* in_stride, const Int* in_distance,
-                                      const Int* out_stride, const Int* out_distance, const Int* count,
-                                      RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = first_pass<ComplexD>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count,
-                                 {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_c2_r_dft(ComplexF* data, const Int* stride1, const Int* stride2, const Int* count,
-                                  RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = second_pass<ComplexF>({data, *stride1, *stride2}, *count, {routine, record->next_dimension, work});
-}
-
-RYN_API void ryn_dft_avx_z2_r_dft(ComplexD* data, const Int* stride1, const Int* stride2, const Int* count,
-                                  RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = second_pass<ComplexD>({data, *stride1, *stride2}, *count, {routine, record->next_dimension, work});
-}
+#define RYN_ENTRY(name, C)                                                                                 \
+  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(C)) {                                                        \
+    *status = second_pass<C>({data, *stride1, *stride2}, *count, {routine, record->next_dimension, work}); \
+  }
+RYN_ENTRY(ryn_dft_avx_c2_r_dft, ComplexF)
+RYN_ENTRY(ryn_dft_avx_z2_r_dft, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn::dft

@@ -125,23 +125,10 @@ class FromSpectrum {
 
 }  // namespace
 
-RYN_API Int ryn_dft_avx_xcsbackward(const Descriptor* descriptor, ComplexF* in, float* out, Int howmany, void* work) {
-  return FromSpectrum<float>(*descriptor, work).in_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xzdbackward(const Descriptor* descriptor, ComplexD* in, double* out, Int howmany, void* work) {
-  return FromSpectrum<double>(*descriptor, work).in_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xcsbackward_out(const Descriptor* descriptor, ComplexF* in, float* out, Int howmany,
-                                        void* work) {
-  return FromSpectrum<float>(*descriptor, work).out_of_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xzdbackward_out(const Descriptor* descriptor, ComplexD* in, double* out, Int howmany,
-                                        void* work) {
-  return FromSpectrum<double>(*descriptor, work).out_of_place(in, out, howmany);
-}
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xcsbackward, FromSpectrum<float>, ComplexF, float, in_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xzdbackward, FromSpectrum<double>, ComplexD, double, in_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xcsbackward_out, FromSpectrum<float>, ComplexF, float, out_of_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xzdbackward_out, FromSpectrum<double>, ComplexD, double, out_of_place)
 
 RYN_API Int ryn_dft_avx_ccs1_nd_out_par(const ComplexF* in, ComplexF* intermediate, const Int* count, const Int* axis,
                                         RecordRoutine routine, const Descriptor* descriptor, const Descriptor* record,

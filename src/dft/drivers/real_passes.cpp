@@ -44,89 +44,53 @@ Int pairs_out_of_place(const In* in, R* out, Index count, RecordRoutine routine,
 
 }  // namespace
 
-RYN_API void ryn_dft_avx_sc2_c_dft(float* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<float>({data, *stride1, *stride2}, *count, Packed::output, {routine, record, work});
-}
+// Real lines into packed ones, the reverse, and n reals into n reals: the packing tells which.
+#define RYN_ENTRY(name, R, packing)                                                                            \
+  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                            \
+    *status = lines_in_place<R>({data, *stride1, *stride2}, *count, Packed::packing, {routine, record, work}); \
+  }
+RYN_ENTRY(ryn_dft_avx_sc2_c_dft, float, output)
+RYN_ENTRY(ryn_dft_avx_dz2_c_dft, double, output)
+RYN_ENTRY(ryn_dft_avx_cs2_c_dft, float, input)
+RYN_ENTRY(ryn_dft_avx_zd2_c_dft, double, input)
+RYN_ENTRY(ryn_dft_avx_ccs2_c_dft, float, neither)
+RYN_ENTRY(ryn_dft_avx_zzd2_c_dft, double, neither)
+#undef RYN_ENTRY
 
-RYN_API void ryn_dft_avx_dz2_c_dft(double* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<double>({data, *stride1, *stride2}, *count, Packed::output, {routine, record, work});
-}
+#define RYN_ENTRY(name, R)                                                                                    \
+  RYN_API void name(RYN_SHARE_PASS_OUT_PARAMETERS(R, Complex<R>)) {                                           \
+    *status = lines_to_spectrum<R>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count, \
+                                   {routine, record, work});                                                  \
+  }
+RYN_ENTRY(ryn_dft_avx_ssc2_c_out_dft, float)
+RYN_ENTRY(ryn_dft_avx_ddz2_c_out_dft, double)
+#undef RYN_ENTRY
 
-RYN_API void ryn_dft_avx_cs2_c_dft(float* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<float>({data, *stride1, *stride2}, *count, Packed::input, {routine, record, work});
-}
+// Both directions over pairs are one pass: the routine holds the direction.
+#define RYN_ENTRY(name, R)                                                                                         \
+  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                                \
+    *status = pairs<R, R>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work); \
+  }
+RYN_ENTRY(ryn_dft_avx_sc2_r_dft, float)
+RYN_ENTRY(ryn_dft_avx_dz2_r_dft, double)
+#undef RYN_ENTRY
 
-RYN_API void ryn_dft_avx_zd2_c_dft(double* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<double>({data, *stride1, *stride2}, *count, Packed::input, {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_ccs2_c_dft(float* data, const Int* stride1, const Int* stride2, const Int* count,
-                                    RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<float>({data, *stride1, *stride2}, *count, Packed::neither, {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_zzd2_c_dft(double* data, const Int* stride1, const Int* stride2, const Int* count,
-                                    RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_in_place<double>({data, *stride1, *stride2}, *count, Packed::neither, {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_ssc2_c_out_dft(const float* in, ComplexF* out, const Int* in_stride, const Int* in_distance,
-                                        const Int* out_stride, const Int* out_distance, const Int* count,
-                                        RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_to_spectrum<float>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count,
-                                     {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_ddz2_c_out_dft(const double* in, ComplexD* out, const Int* in_stride, const Int* in_distance,
-                                        const Int* out_stride, const Int* out_distance, const Int* count,
-                                        RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = lines_to_spectrum<double>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count,
-                                      {routine, record, work});
-}
-
-RYN_API void ryn_dft_avx_sc2_r_dft(float* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status = pairs<float, float>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work);
-}
-
-RYN_API void ryn_dft_avx_dz2_r_dft(double* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
-  *status =
-      pairs<double, double>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work);
-}
-
-RYN_API void ryn_dft_avx_cs2_r_dft(float* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
+RYN_API void ryn_dft_avx_cs2_r_dft(RYN_SHARE_PASS_PARAMETERS(float)) {
   ryn_dft_avx_sc2_r_dft(data, stride1, stride2, count, routine, record, status, work);
 }
 
-RYN_API void ryn_dft_avx_zd2_r_dft(double* data, const Int* stride1, const Int* stride2, const Int* count,
-                                   RecordRoutine routine, const Descriptor* record, Int* status, void* work) {
+RYN_API void ryn_dft_avx_zd2_r_dft(RYN_SHARE_PASS_PARAMETERS(double)) {
   ryn_dft_avx_dz2_r_dft(data, stride1, stride2, count, routine, record, status, work);
 }
 
-RYN_API void ryn_dft_avx_cs2_r_out_dft(const float* in, float* out, const Int* count, RecordRoutine routine,
-                                       const Descriptor* descriptor, Int* status, void* work) {
-  *status = pairs_out_of_place(in, out, *count, routine, *descriptor, work);
-}
-
-RYN_API void ryn_dft_avx_zd2_r_out_dft(const double* in, double* out, const Int* count, RecordRoutine routine,
-                                       const Descriptor* descriptor, Int* status, void* work) {
-  *status = pairs_out_of_place(in, out, *count, routine, *descriptor, work);
-}
-
-RYN_API void ryn_dft_avx_ccs2_r_out_dft(const ComplexF* in, float* out, const Int* count, RecordRoutine routine,
-                                        const Descriptor* descriptor, Int* status, void* work) {
-  *status = pairs_out_of_place(in, out, *count, routine, *descriptor, work);
-}
-
-RYN_API void ryn_dft_avx_zzd2_r_out_dft(const ComplexD* in, double* out, const Int* count, RecordRoutine routine,
-                                        const Descriptor* descriptor, Int* status, void* work) {
-  *status = pairs_out_of_place(in, out, *count, routine, *descriptor, work);
-}
+#define RYN_ENTRY(name, In, Out)                                               \
+  RYN_API void name(RYN_SHARE_ROWS_OUT_PARAMETERS(In, Out)) {                  \
+    *status = pairs_out_of_place(in, out, *count, routine, *descriptor, work); \
+  }
+RYN_ENTRY(ryn_dft_avx_cs2_r_out_dft, float, float)
+RYN_ENTRY(ryn_dft_avx_zd2_r_out_dft, double, double)
+RYN_ENTRY(ryn_dft_avx_ccs2_r_out_dft, ComplexF, float)
+RYN_ENTRY(ryn_dft_avx_zzd2_r_out_dft, ComplexD, double)
+#undef RYN_ENTRY
 
 }  // namespace ryn::dft

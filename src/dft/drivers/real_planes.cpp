@@ -215,44 +215,20 @@ template Int plane_from_packed(ConstPlane<double>, Plane<double>, const Descript
 template Int plane_to_spectrum(ConstPlane<double>, Plane<ComplexD>, const Descriptor&, void*);
 template Int plane_from_spectrum(ConstPlane<ComplexD>, Plane<double>, const Descriptor&, void*);
 
-RYN_API Int ryn_dft_avx_xscdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                 const Descriptor* descriptor, void* work) {
-  return run<float, float>(plane_to_packed<float>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xdzdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                 const Descriptor* descriptor, void* work) {
-  return run<double, double>(plane_to_packed<double>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xcsdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                 const Descriptor* descriptor, void* work) {
-  return run<float, float>(plane_from_packed<float>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xzddft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                 const Descriptor* descriptor, void* work) {
-  return run<double, double>(plane_from_packed<double>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xsccdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                  const Descriptor* descriptor, void* work) {
-  return run<float, ComplexF>(plane_to_spectrum<float>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xdzzdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                  const Descriptor* descriptor, void* work) {
-  return run<double, ComplexD>(plane_to_spectrum<double>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xccsdft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                  const Descriptor* descriptor, void* work) {
-  return run<ComplexF, float>(plane_from_spectrum<float>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
-
-RYN_API Int ryn_dft_avx_xzzddft2d(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2,
-                                  const Descriptor* descriptor, void* work) {
-  return run<ComplexD, double>(plane_from_spectrum<double>, in, out, *is1, *is2, *os1, *os2, descriptor, work);
-}
+// Each exported pass reads its strides and runs `pass` over one plane of `In` into one of `Out`.
+#define RYN_ENTRY(name, pass, In, Out)                                                                  \
+  RYN_API Int name(void* in, void* out, const Int* is1, const Int* is2, const Int* os1, const Int* os2, \
+                   const Descriptor* descriptor, void* work) {                                          \
+    return run<In, Out>(pass, in, out, *is1, *is2, *os1, *os2, descriptor, work);                       \
+  }
+RYN_ENTRY(ryn_dft_avx_xscdft2d, plane_to_packed<float>, float, float)
+RYN_ENTRY(ryn_dft_avx_xdzdft2d, plane_to_packed<double>, double, double)
+RYN_ENTRY(ryn_dft_avx_xcsdft2d, plane_from_packed<float>, float, float)
+RYN_ENTRY(ryn_dft_avx_xzddft2d, plane_from_packed<double>, double, double)
+RYN_ENTRY(ryn_dft_avx_xsccdft2d, plane_to_spectrum<float>, float, ComplexF)
+RYN_ENTRY(ryn_dft_avx_xdzzdft2d, plane_to_spectrum<double>, double, ComplexD)
+RYN_ENTRY(ryn_dft_avx_xccsdft2d, plane_from_spectrum<float>, ComplexF, float)
+RYN_ENTRY(ryn_dft_avx_xzzddft2d, plane_from_spectrum<double>, ComplexD, double)
+#undef RYN_ENTRY
 
 }  // namespace ryn::dft

@@ -61,4 +61,10 @@ inline InPlaceWay in_place_way(const Footprint& in, const Footprint& out, bool l
   return count <= 1 || (in.step > 0 && out.end <= in.begin + in.step) ? InPlaceWay::in_turn : InPlaceWay::staged;
 }
 
+/// An exported driver of whole batches: `in_place` or `out_of_place` of `Batch`, which runs `howmany` members.
+#define RYN_SPECTRUM_DRIVER(name, Batch, In, Out, placement)                                  \
+  RYN_API Int name(const Descriptor* descriptor, In* in, Out* out, Int howmany, void* work) { \
+    return Batch(*descriptor, work).placement(in, out, howmany);                              \
+  }
+
 }  // namespace ryn::dft

@@ -123,23 +123,10 @@ class ToSpectrum {
 
 }  // namespace
 
-RYN_API Int ryn_dft_avx_xscforward(const Descriptor* descriptor, float* in, ComplexF* out, Int howmany, void* work) {
-  return ToSpectrum<float>(*descriptor, work).in_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xdzforward(const Descriptor* descriptor, double* in, ComplexD* out, Int howmany, void* work) {
-  return ToSpectrum<double>(*descriptor, work).in_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xscforward_out(const Descriptor* descriptor, float* in, ComplexF* out, Int howmany,
-                                       void* work) {
-  return ToSpectrum<float>(*descriptor, work).out_of_place(in, out, howmany);
-}
-
-RYN_API Int ryn_dft_avx_xdzforward_out(const Descriptor* descriptor, double* in, ComplexD* out, Int howmany,
-                                       void* work) {
-  return ToSpectrum<double>(*descriptor, work).out_of_place(in, out, howmany);
-}
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xscforward, ToSpectrum<float>, float, ComplexF, in_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xdzforward, ToSpectrum<double>, double, ComplexD, in_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xscforward_out, ToSpectrum<float>, float, ComplexF, out_of_place)
+RYN_SPECTRUM_DRIVER(ryn_dft_avx_xdzforward_out, ToSpectrum<double>, double, ComplexD, out_of_place)
 
 RYN_API Int ryn_dft_avx_ssc2_nd_out_par(const float* in, ComplexF* out, const Int* count, RecordRoutine, RecordRoutine,
                                         const Descriptor* descriptor, void* work) {

@@ -154,36 +154,16 @@ Int commit_real(Descriptor& d, Family family) {
 
 }  // namespace
 
-RYN_API Int ryn_dft_avx_commit_descriptor_core_s_c2c_1d(Descriptor* descriptor) {
-  return commit_complex<float>(*descriptor, Family::one_dimension);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_d_c2c_1d(Descriptor* descriptor) {
-  return commit_complex<double>(*descriptor, Family::one_dimension);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_s_c2c_md(Descriptor* descriptor) {
-  return commit_complex<float>(*descriptor, Family::many_dimensions);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_d_c2c_md(Descriptor* descriptor) {
-  return commit_complex<double>(*descriptor, Family::many_dimensions);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_s_r2c_1d(Descriptor* descriptor) {
-  return commit_real<float>(*descriptor, Family::one_dimension);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_d_r2c_1d(Descriptor* descriptor) {
-  return commit_real<double>(*descriptor, Family::one_dimension);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_s_r2c_md(Descriptor* descriptor) {
-  return commit_real<float>(*descriptor, Family::many_dimensions);
-}
-
-RYN_API Int ryn_dft_avx_commit_descriptor_core_d_r2c_md(Descriptor* descriptor) {
-  return commit_real<double>(*descriptor, Family::many_dimensions);
-}
+#define RYN_ENTRY(name, commit, family) \
+  RYN_API Int name(Descriptor* descriptor) { return commit(*descriptor, Family::family); }
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_c2c_1d, commit_complex<float>, one_dimension)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_d_c2c_1d, commit_complex<double>, one_dimension)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_c2c_md, commit_complex<float>, many_dimensions)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_d_c2c_md, commit_complex<double>, many_dimensions)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_r2c_1d, commit_real<float>, one_dimension)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_d_r2c_1d, commit_real<double>, one_dimension)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_r2c_md, commit_real<float>, many_dimensions)
+RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_d_r2c_md, commit_real<double>, many_dimensions)
+#undef RYN_ENTRY
 
 }  // namespace ryn::dft
