@@ -91,20 +91,21 @@ Int create(const BackendNode* const* list, Descriptor** out, Precision precision
   RYN_API Int name(Descriptor** out, Int length, AllocationContext* context) {           \
     return create(list, out, Precision::precision, Domain::domain, 1, &length, context); \
   }
+RYN_ENTRY_1D(ryn_dft_avx_dfti_create_dc1d, dc1d_list, binary64, complex)
+RYN_ENTRY_1D(ryn_dft_avx_dfti_create_dr1d, dr1d_list, binary64, real)
+RYN_ENTRY_1D(ryn_dft_avx_dfti_create_sc1d, sc1d_list, binary32, complex)
+RYN_ENTRY_1D(ryn_dft_avx_dfti_create_sr1d, sr1d_list, binary32, real)
+#undef RYN_ENTRY_1D
+
 #define RYN_ENTRY_MD(name, list, precision, domain)                                              \
   RYN_API Int name(Descriptor** out, Int rank, const Int* lengths, AllocationContext* context) { \
     return create(list, out, Precision::precision, Domain::domain, rank, lengths, context);      \
   }
-RYN_ENTRY_1D(ryn_dft_avx_dfti_create_dc1d, dc1d_list, binary64, complex)
 RYN_ENTRY_MD(ryn_dft_avx_dfti_create_dcmd, dcmd_list, binary64, complex)
-RYN_ENTRY_1D(ryn_dft_avx_dfti_create_dr1d, dr1d_list, binary64, real)
 RYN_ENTRY_MD(ryn_dft_avx_dfti_create_drmd, drmd_list, binary64, real)
-RYN_ENTRY_1D(ryn_dft_avx_dfti_create_sc1d, sc1d_list, binary32, complex)
 RYN_ENTRY_MD(ryn_dft_avx_dfti_create_scmd, scmd_list, binary32, complex)
-RYN_ENTRY_1D(ryn_dft_avx_dfti_create_sr1d, sr1d_list, binary32, real)
 RYN_ENTRY_MD(ryn_dft_avx_dfti_create_srmd, srmd_list, binary32, real)
 #undef RYN_ENTRY_MD
-#undef RYN_ENTRY_1D
 
 RYN_API void ryn_dft_avx_dfti_set_bkdlist_dc1d(Descriptor** descriptor) { (*descriptor)->backend_list = dc1d_list; }
 RYN_API void ryn_dft_avx_dfti_set_bkdlist_dcmd(Descriptor** descriptor) { (*descriptor)->backend_list = dcmd_list; }

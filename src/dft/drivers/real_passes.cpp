@@ -49,12 +49,12 @@ Int pairs_out_of_place(const In* in, R* out, Index count, RecordRoutine routine,
   RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                            \
     *status = lines_in_place<R>({data, *stride1, *stride2}, *count, Packed::packing, {routine, record, work}); \
   }
-RYN_ENTRY(ryn_dft_avx_sc2_c_dft, float, output)
-RYN_ENTRY(ryn_dft_avx_dz2_c_dft, double, output)
-RYN_ENTRY(ryn_dft_avx_cs2_c_dft, float, input)
-RYN_ENTRY(ryn_dft_avx_zd2_c_dft, double, input)
-RYN_ENTRY(ryn_dft_avx_ccs2_c_dft, float, neither)
-RYN_ENTRY(ryn_dft_avx_zzd2_c_dft, double, neither)
+#define RYN_ENTRIES(in_single, in_double, packing) \
+  RYN_ENTRY(in_single, float, packing) RYN_ENTRY(in_double, double, packing)
+RYN_ENTRIES(ryn_dft_avx_sc2_c_dft, ryn_dft_avx_dz2_c_dft, output)
+RYN_ENTRIES(ryn_dft_avx_cs2_c_dft, ryn_dft_avx_zd2_c_dft, input)
+RYN_ENTRIES(ryn_dft_avx_ccs2_c_dft, ryn_dft_avx_zzd2_c_dft, neither)
+#undef RYN_ENTRIES
 #undef RYN_ENTRY
 
 #define RYN_ENTRY(name, R)                                                                                    \
