@@ -95,14 +95,8 @@ RYN_ENTRY(ryn_dft_avx_c2_c_dft, ComplexF)
 RYN_ENTRY(ryn_dft_avx_z2_c_dft, ComplexD)
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, C)                                                                             \
-  RYN_API void name(RYN_SHARE_PASS_OUT_PARAMETERS(C, C)) {                                             \
-    *status = first_pass<C>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count, \
-                            {routine, record, work});                                                  \
-  }
-RYN_ENTRY(ryn_dft_avx_c2_c_out_dft, ComplexF)
-RYN_ENTRY(ryn_dft_avx_z2_c_out_dft, ComplexD)
-#undef RYN_ENTRY
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_c2_c_out_dft, ComplexF, ComplexF, first_pass<ComplexF>)
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_z2_c_out_dft, ComplexD, ComplexD, first_pass<ComplexD>)
 
 #define RYN_ENTRY(name, C)                                                                                 \
   RYN_API void name(RYN_SHARE_PASS_PARAMETERS(C)) {                                                        \

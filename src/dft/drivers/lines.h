@@ -209,4 +209,12 @@ inline CheckedSize packed_room(const Descriptor& record) {
   return CheckedSize(record.first_length) + (is_ccs(record) ? 2 : 0);
 }
 
+/// An exported share of a pass out of place: `pass` takes the lines of `in` and `out` from their strides and distances,
+/// and transforms them with the routine of `record`. The macro needs the parameter lists of "ryn/dft_drivers.h".
+#define RYN_SHARE_PASS_OUT_ENTRY(name, In, Out, pass)                                                             \
+  RYN_API void name(RYN_SHARE_PASS_OUT_PARAMETERS(In, Out)) {                                                     \
+    *status =                                                                                                     \
+        pass({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count, {routine, record, work}); \
+  }
+
 }  // namespace ryn::dft

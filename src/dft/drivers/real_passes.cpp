@@ -57,14 +57,8 @@ RYN_ENTRIES(ryn_dft_avx_ccs2_c_dft, ryn_dft_avx_zzd2_c_dft, neither)
 #undef RYN_ENTRIES
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, R)                                                                                    \
-  RYN_API void name(RYN_SHARE_PASS_OUT_PARAMETERS(R, Complex<R>)) {                                           \
-    *status = lines_to_spectrum<R>({in, *in_stride, *in_distance}, {out, *out_stride, *out_distance}, *count, \
-                                   {routine, record, work});                                                  \
-  }
-RYN_ENTRY(ryn_dft_avx_ssc2_c_out_dft, float)
-RYN_ENTRY(ryn_dft_avx_ddz2_c_out_dft, double)
-#undef RYN_ENTRY
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ssc2_c_out_dft, float, ComplexF, lines_to_spectrum<float>)
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ddz2_c_out_dft, double, ComplexD, lines_to_spectrum<double>)
 
 // Both directions over pairs are one pass: the routine holds the direction.
 #define RYN_ENTRY(name, R)                                                                                         \
