@@ -8,11 +8,13 @@ namespace ryn::dft {
 namespace {
 
 template <class R>
-class FromSpectrum {
+class FromSpectrum : SpectrumBatch<R, Direction::backward> {
   using C = Complex<R>;
+  using Batch = SpectrumBatch<R, Direction::backward>;
+  using Batch::shape_, Batch::work_, Batch::lengths_, Batch::n_, Batch::h_, Batch::real, Batch::along;
 
  public:
-  FromSpectrum(const Descriptor& descriptor, void* work) : shape_(descriptor), work_(work) {}
+  using Batch::Batch;
 
   Int out_of_place(C* input, R* output, Index count) const {
     if (shape_.rank > highest_rank) return status_unsupported;
@@ -61,11 +63,6 @@ class FromSpectrum {
   }
 
  private:
-  LineTransform real() const { return real_transform<R>(shape_.head, Direction::backward, work_); }
-  LineTransform along(Int axis) const {
-    return complex_transform<R>(*shape_.records[axis], Direction::backward, work_);
-  }
-
   /// The intermediate array of the core's threads.
   template <class T>
   Tensor<T> shared(T* data) const {
@@ -115,12 +112,6 @@ class FromSpectrum {
       return transform_and_scatter(from.data, to.lines(n_), real());
     });
   }
-
-  Shape shape_;
-  void* work_;
-  Extents lengths_ = shape_.spectrum_lengths();
-  Index n_ = shape_.lengths[0];
-  Index h_ = lengths_[0];
 };
 
 }  // namespace

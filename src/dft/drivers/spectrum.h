@@ -28,6 +28,25 @@ Int transform_and_scatter(T* line, Lines<Out> out, LineTransform transform) {
   return status;
 }
 
+/// What both directions hold of a descriptor: its shape, the work area, and the lengths of the spectrum, the first of
+/// which is the h = n / 2 + 1 complex values of n reals.
+template <class R, Direction D>
+class SpectrumBatch {
+ public:
+  SpectrumBatch(const Descriptor& descriptor, void* work) : shape_(descriptor), work_(work) {}
+
+ protected:
+  /// The transform of a line of the first dimension, and that of the complex lines along `axis`.
+  LineTransform real() const { return real_transform<R>(shape_.head, D, work_); }
+  LineTransform along(Int axis) const { return complex_transform<R>(*shape_.records[axis], D, work_); }
+
+  Shape shape_;
+  void* work_;
+  Extents lengths_ = shape_.spectrum_lengths();
+  Index n_ = shape_.lengths[0];
+  Index h_ = lengths_[0];
+};
+
 /// The bytes that the first member of a batch spans, and those from one member to the next.
 struct Footprint {
   template <class T>

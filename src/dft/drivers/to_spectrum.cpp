@@ -7,11 +7,13 @@ namespace ryn::dft {
 namespace {
 
 template <class R>
-class ToSpectrum {
+class ToSpectrum : SpectrumBatch<R, Direction::forward> {
   using C = Complex<R>;
+  using Batch = SpectrumBatch<R, Direction::forward>;
+  using Batch::shape_, Batch::work_, Batch::lengths_, Batch::n_, Batch::h_, Batch::real, Batch::along;
 
  public:
-  ToSpectrum(const Descriptor& descriptor, void* work) : shape_(descriptor), work_(work) {}
+  using Batch::Batch;
 
   Int out_of_place(R* input, C* output, Index count) const {
     if (shape_.rank > highest_rank) return status_unsupported;
@@ -54,9 +56,6 @@ class ToSpectrum {
   }
 
  private:
-  LineTransform real() const { return real_transform<R>(shape_.head, Direction::forward, work_); }
-  LineTransform along(Int axis) const { return complex_transform<R>(*shape_.records[axis], Direction::forward, work_); }
-
   Int planes(const Extents& lengths, const Tensor<const R>& in, const Tensor<C>& out) const {
     return for_each_plane(lengths, in, out, [&](Plane<const R> from, Plane<C> to) {
       return plane_to_spectrum(from, to, shape_.head, work_);
@@ -113,12 +112,6 @@ class ToSpectrum {
       return transform_and_scatter(from.data, to.lines(h_), real());
     });
   }
-
-  Shape shape_;
-  void* work_;
-  Extents lengths_ = shape_.spectrum_lengths();
-  Index n_ = shape_.lengths[0];
-  Index h_ = lengths_[0];
 };
 
 }  // namespace
