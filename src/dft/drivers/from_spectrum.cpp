@@ -8,13 +8,11 @@ namespace ryn::dft {
 namespace {
 
 template <class R>
-class FromSpectrum : SpectrumBatch<R, Direction::backward> {
+class FromSpectrum : SpectrumBatch {
   using C = Complex<R>;
-  using Batch = SpectrumBatch<R, Direction::backward>;
-  using Batch::shape_, Batch::work_, Batch::lengths_, Batch::n_, Batch::h_, Batch::real, Batch::along;
 
  public:
-  using Batch::Batch;
+  using SpectrumBatch::SpectrumBatch;
 
   Int out_of_place(C* input, R* output, Index count) const {
     if (shape_.rank > highest_rank) return status_unsupported;
@@ -63,6 +61,12 @@ class FromSpectrum : SpectrumBatch<R, Direction::backward> {
   }
 
  private:
+  /// The transform of a line of the first dimension, and that of the complex lines along `axis`.
+  LineTransform real() const { return real_transform<R>(shape_.head, Direction::backward, work_); }
+  LineTransform along(Int axis) const {
+    return complex_transform<R>(*shape_.records[axis], Direction::backward, work_);
+  }
+
   /// The intermediate array of the core's threads.
   template <class T>
   Tensor<T> shared(T* data) const {
@@ -116,10 +120,10 @@ class FromSpectrum : SpectrumBatch<R, Direction::backward> {
 
 }  // namespace
 
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xcsbackward, FromSpectrum<float>, ComplexF, float, in_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xzdbackward, FromSpectrum<double>, ComplexD, double, in_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xcsbackward_out, FromSpectrum<float>, ComplexF, float, out_of_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xzdbackward_out, FromSpectrum<double>, ComplexD, double, out_of_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xcsbackward, FromSpectrum<float>, ComplexF, float, in_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xzdbackward, FromSpectrum<double>, ComplexD, double, in_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xcsbackward_out, FromSpectrum<float>, ComplexF, float, out_of_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xzdbackward_out, FromSpectrum<double>, ComplexD, double, out_of_place)
 
 RYN_API Int ryn_dft_avx_ccs1_nd_out_par(const ComplexF* in, ComplexF* intermediate, const Int* count, const Int* axis,
                                         RecordRoutine routine, const Descriptor* descriptor, const Descriptor* record,

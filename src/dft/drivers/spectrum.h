@@ -30,16 +30,11 @@ Int transform_and_scatter(T* line, Lines<Out> out, LineTransform transform) {
 
 /// What both directions hold of a descriptor: its shape, the work area, and the lengths of the spectrum, the first of
 /// which is the h = n / 2 + 1 complex values of n reals.
-template <class R, Direction D>
 class SpectrumBatch {
  public:
   SpectrumBatch(const Descriptor& descriptor, void* work) : shape_(descriptor), work_(work) {}
 
  protected:
-  /// The transform of a line of the first dimension, and that of the complex lines along `axis`.
-  LineTransform real() const { return real_transform<R>(shape_.head, D, work_); }
-  LineTransform along(Int axis) const { return complex_transform<R>(*shape_.records[axis], D, work_); }
-
   Shape shape_;
   void* work_;
   Extents lengths_ = shape_.spectrum_lengths();
@@ -80,8 +75,8 @@ inline InPlaceWay in_place_way(const Footprint& in, const Footprint& out, bool l
   return count <= 1 || (in.step > 0 && out.end <= in.begin + in.step) ? InPlaceWay::in_turn : InPlaceWay::staged;
 }
 
-/// An exported driver of whole batches: `in_place` or `out_of_place` of `Batch`, which runs `howmany` members.
-#define RYN_SPECTRUM_DRIVER(name, Batch, In, Out, placement)                                  \
+/// An exported transform of a whole batch: `in_place` or `out_of_place` of `Batch`, which runs `howmany` members.
+#define RYN_SPECTRUM_ENTRY(name, Batch, In, Out, placement)                                   \
   RYN_API Int name(const Descriptor* descriptor, In* in, Out* out, Int howmany, void* work) { \
     return Batch(*descriptor, work).placement(in, out, howmany);                              \
   }

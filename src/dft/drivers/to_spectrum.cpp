@@ -7,13 +7,11 @@ namespace ryn::dft {
 namespace {
 
 template <class R>
-class ToSpectrum : SpectrumBatch<R, Direction::forward> {
+class ToSpectrum : SpectrumBatch {
   using C = Complex<R>;
-  using Batch = SpectrumBatch<R, Direction::forward>;
-  using Batch::shape_, Batch::work_, Batch::lengths_, Batch::n_, Batch::h_, Batch::real, Batch::along;
 
  public:
-  using Batch::Batch;
+  using SpectrumBatch::SpectrumBatch;
 
   Int out_of_place(R* input, C* output, Index count) const {
     if (shape_.rank > highest_rank) return status_unsupported;
@@ -56,6 +54,10 @@ class ToSpectrum : SpectrumBatch<R, Direction::forward> {
   }
 
  private:
+  /// The transform of a line of the first dimension, and that of the complex lines along `axis`.
+  LineTransform real() const { return real_transform<R>(shape_.head, Direction::forward, work_); }
+  LineTransform along(Int axis) const { return complex_transform<R>(*shape_.records[axis], Direction::forward, work_); }
+
   Int planes(const Extents& lengths, const Tensor<const R>& in, const Tensor<C>& out) const {
     return for_each_plane(lengths, in, out, [&](Plane<const R> from, Plane<C> to) {
       return plane_to_spectrum(from, to, shape_.head, work_);
@@ -116,10 +118,10 @@ class ToSpectrum : SpectrumBatch<R, Direction::forward> {
 
 }  // namespace
 
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xscforward, ToSpectrum<float>, float, ComplexF, in_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xdzforward, ToSpectrum<double>, double, ComplexD, in_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xscforward_out, ToSpectrum<float>, float, ComplexF, out_of_place)
-RYN_SPECTRUM_DRIVER(ryn_dft_avx_xdzforward_out, ToSpectrum<double>, double, ComplexD, out_of_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xscforward, ToSpectrum<float>, float, ComplexF, in_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xdzforward, ToSpectrum<double>, double, ComplexD, in_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xscforward_out, ToSpectrum<float>, float, ComplexF, out_of_place)
+RYN_SPECTRUM_ENTRY(ryn_dft_avx_xdzforward_out, ToSpectrum<double>, double, ComplexD, out_of_place)
 
 RYN_API Int ryn_dft_avx_ssc2_nd_out_par(const float* in, ComplexF* out, const Int* count, RecordRoutine, RecordRoutine,
                                         const Descriptor* descriptor, void* work) {
