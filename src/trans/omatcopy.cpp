@@ -134,15 +134,14 @@ RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy, ComplexD)
     driver(ordering, trans, rows, cols, alpha, trans::StridedMatrix(a, lda, stridea),                   \
            trans::StridedMatrix(b, ldb, strideb));                                                      \
   }
-// Each type's omatcopy2, which hands a large matrix to the core's threads, and its omatcopy2_seq, which does not.
-#define RYN_ENTRIES(threaded, sequential, T) \
-  RYN_ENTRY(threaded, T, trans::omatcopy2)   \
-  RYN_ENTRY(sequential, T, trans::omatcopy2_seq)
-RYN_ENTRIES(ryn_trans_avx_ryn_somatcopy2, ryn_trans_avx_ryn_somatcopy2_seq, float)
-RYN_ENTRIES(ryn_trans_avx_ryn_domatcopy2, ryn_trans_avx_ryn_domatcopy2_seq, double)
-RYN_ENTRIES(ryn_trans_avx_ryn_comatcopy2, ryn_trans_avx_ryn_comatcopy2_seq, ComplexF)
-RYN_ENTRIES(ryn_trans_avx_ryn_zomatcopy2, ryn_trans_avx_ryn_zomatcopy2_seq, ComplexD)
-#undef RYN_ENTRIES
+RYN_ENTRY(ryn_trans_avx_ryn_somatcopy2, float, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_domatcopy2, double, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_comatcopy2, ComplexF, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy2, ComplexD, trans::omatcopy2)
+RYN_ENTRY(ryn_trans_avx_ryn_somatcopy2_seq, float, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_domatcopy2_seq, double, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_comatcopy2_seq, ComplexF, trans::omatcopy2_seq)
+RYN_ENTRY(ryn_trans_avx_ryn_zomatcopy2_seq, ComplexD, trans::omatcopy2_seq)
 #undef RYN_ENTRY
 
 }  // namespace ryn

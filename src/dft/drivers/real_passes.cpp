@@ -44,30 +44,15 @@ Int pairs_out_of_place(const In* in, R* out, Index count, RecordRoutine routine,
 
 }  // namespace
 
-// Real lines into packed ones, the reverse, and n reals into n reals: the packing tells which.
-#define RYN_ENTRY(name, R, packing)                                                                            \
-  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                            \
-    *status = lines_in_place<R>({data, *stride1, *stride2}, *count, Packed::packing, {routine, record, work}); \
-  }
-#define RYN_ENTRIES(in_single, in_double, packing) \
-  RYN_ENTRY(in_single, float, packing) RYN_ENTRY(in_double, double, packing)
-RYN_ENTRIES(ryn_dft_avx_sc2_c_dft, ryn_dft_avx_dz2_c_dft, output)
-RYN_ENTRIES(ryn_dft_avx_cs2_c_dft, ryn_dft_avx_zd2_c_dft, input)
-RYN_ENTRIES(ryn_dft_avx_ccs2_c_dft, ryn_dft_avx_zzd2_c_dft, neither)
-#undef RYN_ENTRIES
-#undef RYN_ENTRY
-
-RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ssc2_c_out_dft, float, ComplexF, lines_to_spectrum<float>)
-RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ddz2_c_out_dft, double, ComplexD, lines_to_spectrum<double>)
-
 // Both directions over pairs are one pass: the routine holds the direction.
-#define RYN_ENTRY(name, R)                                                                                         \
-  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                                \
-    *status = pairs<R, R>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work); \
-  }
-RYN_ENTRY(ryn_dft_avx_sc2_r_dft, float)
-RYN_ENTRY(ryn_dft_avx_dz2_r_dft, double)
-#undef RYN_ENTRY
+RYN_API void ryn_dft_avx_sc2_r_dft(RYN_SHARE_PASS_PARAMETERS(float)) {
+  *status = pairs<float, float>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work);
+}
+
+RYN_API void ryn_dft_avx_dz2_r_dft(RYN_SHARE_PASS_PARAMETERS(double)) {
+  *status =
+      pairs<double, double>({data, *stride1, *stride2}, {data, *stride1, *stride2}, *count, routine, *record, work);
+}
 
 RYN_API void ryn_dft_avx_cs2_r_dft(RYN_SHARE_PASS_PARAMETERS(float)) {
   ryn_dft_avx_sc2_r_dft(data, stride1, stride2, count, routine, record, status, work);
@@ -76,6 +61,22 @@ RYN_API void ryn_dft_avx_cs2_r_dft(RYN_SHARE_PASS_PARAMETERS(float)) {
 RYN_API void ryn_dft_avx_zd2_r_dft(RYN_SHARE_PASS_PARAMETERS(double)) {
   ryn_dft_avx_dz2_r_dft(data, stride1, stride2, count, routine, record, status, work);
 }
+
+// Real lines into packed ones, the reverse, and n reals into n reals: the packing tells which.
+#define RYN_ENTRY(name, R, packing)                                                                            \
+  RYN_API void name(RYN_SHARE_PASS_PARAMETERS(R)) {                                                            \
+    *status = lines_in_place<R>({data, *stride1, *stride2}, *count, Packed::packing, {routine, record, work}); \
+  }
+#define RYN_ENTRIES(single_precision, double_precision, packing) \
+  RYN_ENTRY(single_precision, float, packing) RYN_ENTRY(double_precision, double, packing)
+RYN_ENTRIES(ryn_dft_avx_sc2_c_dft, ryn_dft_avx_dz2_c_dft, output)
+RYN_ENTRIES(ryn_dft_avx_cs2_c_dft, ryn_dft_avx_zd2_c_dft, input)
+RYN_ENTRIES(ryn_dft_avx_ccs2_c_dft, ryn_dft_avx_zzd2_c_dft, neither)
+#undef RYN_ENTRIES
+#undef RYN_ENTRY
+
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ssc2_c_out_dft, float, ComplexF, lines_to_spectrum<float>)
+RYN_SHARE_PASS_OUT_ENTRY(ryn_dft_avx_ddz2_c_out_dft, double, ComplexD, lines_to_spectrum<double>)
 
 #define RYN_ENTRY(name, In, Out)                                               \
   RYN_API void name(RYN_SHARE_ROWS_OUT_PARAMETERS(In, Out)) {                  \

@@ -154,8 +154,8 @@ Int commit_real(Descriptor& d, Family family) {
 
 }  // namespace
 
-#define RYN_ENTRY(name, commit, family) \
-  RYN_API Int name(Descriptor* descriptor) { return commit(*descriptor, Family::family); }
+#define RYN_ENTRY(name, commit_of_domain, family) \
+  RYN_API Int name(Descriptor* descriptor) { return commit_of_domain(*descriptor, Family::family); }
 RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_c2c_1d, commit_complex<float>, one_dimension)
 RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_d_c2c_1d, commit_complex<double>, one_dimension)
 RYN_ENTRY(ryn_dft_avx_commit_descriptor_core_s_c2c_md, commit_complex<float>, many_dimensions)
