@@ -83,3 +83,20 @@ void band_product_entry(Driver driver, const char* uplo, const Int* n, const Int
 }
 
 }  // namespace ryn::blas::level2::band
+
+/// Defines the exported triangular band routine `name` as a call of `entry`, a template of tbmv.cpp or tbsv.cpp that
+/// reads the arguments itself.
+#define RYN_TRIANGULAR_BAND_ENTRY(name, T, entry)                                                                  \
+  RYN_API void name(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k, const T* a, \
+                    const Int* lda, T* x, const Int* incx) {                                                       \
+    ::ryn::blas::level2::band::entry(uplo, trans, diag, n, k, a, lda, x, incx);                                    \
+  }
+
+/// Defines the exported symmetric or Hermitian band product `name` as a call of `band_product_entry` with the driver
+/// `driver<T>`.
+#define RYN_BAND_PRODUCT_ENTRY(name, T, driver)                                                                       \
+  RYN_API void name(const char* uplo, const Int* n, const Int* k, const T* alpha, const T* a, const Int* lda,         \
+                    const T* x, const Int* incx, const T* beta, T* y, const Int* incy) {                              \
+    ::ryn::blas::level2::band::band_product_entry(::ryn::blas::level2::band::driver<T>, uplo, n, k, alpha, a, lda, x, \
+                                                  incx, beta, y, incy);                                               \
+  }

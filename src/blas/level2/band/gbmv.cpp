@@ -217,34 +217,16 @@ void gbmv(const char* trans, Index m, Index n, const Int* kl, const Int* ku, T a
 
 namespace ryn {
 
-using blas::level2::band::gbmv;
-
-RYN_API void ryn_blas_avx_sgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
-                                const float* alpha, const float* a, const Int* lda, const float* x, const Int* incx,
-                                const float* beta, float* y, const Int* incy) {
-  if (*m == 0 || *n == 0) return;
-  gbmv(trans, *m, *n, kl, ku, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
-
-RYN_API void ryn_blas_avx_dgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
-                                const double* alpha, const double* a, const Int* lda, const double* x, const Int* incx,
-                                const double* beta, double* y, const Int* incy) {
-  if (*m == 0 || *n == 0) return;
-  gbmv(trans, *m, *n, kl, ku, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
-
-RYN_API void ryn_blas_avx_cgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
-                                const ComplexF* alpha, const ComplexF* a, const Int* lda, const ComplexF* x,
-                                const Int* incx, const ComplexF* beta, ComplexF* y, const Int* incy) {
-  if (*m == 0 || *n == 0) return;
-  gbmv(trans, *m, *n, kl, ku, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
-
-RYN_API void ryn_blas_avx_zgbmv(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku,
-                                const ComplexD* alpha, const ComplexD* a, const Int* lda, const ComplexD* x,
-                                const Int* incx, const ComplexD* beta, ComplexD* y, const Int* incy) {
-  if (*m == 0 || *n == 0) return;
-  gbmv(trans, *m, *n, kl, ku, *alpha, a, *lda, x, *incx, *beta, y, *incy);
-}
+#define RYN_ENTRY(name, T)                                                                                           \
+  RYN_API void name(const char* trans, const Int* m, const Int* n, const Int* kl, const Int* ku, const T* alpha,     \
+                    const T* a, const Int* lda, const T* x, const Int* incx, const T* beta, T* y, const Int* incy) { \
+    if (*m == 0 || *n == 0) return;                                                                                  \
+    blas::level2::band::gbmv(trans, *m, *n, kl, ku, *alpha, a, *lda, x, *incx, *beta, y, *incy);                     \
+  }
+RYN_ENTRY(ryn_blas_avx_sgbmv, float)
+RYN_ENTRY(ryn_blas_avx_dgbmv, double)
+RYN_ENTRY(ryn_blas_avx_cgbmv, ComplexF)
+RYN_ENTRY(ryn_blas_avx_zgbmv, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -100,19 +100,7 @@ void hbmv(Layout layout, const char* uplo, Index n, const Int* bandwidth, T alph
 
 namespace ryn {
 
-using blas::level2::band::band_product_entry;
-using blas::level2::band::hbmv;
-
-RYN_API void ryn_blas_avx_chbmv(const char* uplo, const Int* n, const Int* k, const ComplexF* alpha, const ComplexF* a,
-                                const Int* lda, const ComplexF* x, const Int* incx, const ComplexF* beta, ComplexF* y,
-                                const Int* incy) {
-  band_product_entry(hbmv<ComplexF>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
-}
-
-RYN_API void ryn_blas_avx_zhbmv(const char* uplo, const Int* n, const Int* k, const ComplexD* alpha, const ComplexD* a,
-                                const Int* lda, const ComplexD* x, const Int* incx, const ComplexD* beta, ComplexD* y,
-                                const Int* incy) {
-  band_product_entry(hbmv<ComplexD>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
-}
+RYN_BAND_PRODUCT_ENTRY(ryn_blas_avx_chbmv, ComplexF, hbmv)
+RYN_BAND_PRODUCT_ENTRY(ryn_blas_avx_zhbmv, ComplexD, hbmv)
 
 }  // namespace ryn

@@ -188,19 +188,7 @@ void sbmv(Layout layout, const char* uplo, Index n, const Int* k, T alpha, const
 
 namespace ryn {
 
-using blas::level2::band::band_product_entry;
-using blas::level2::band::sbmv;
-
-RYN_API void ryn_blas_avx_ssbmv(const char* uplo, const Int* n, const Int* k, const float* alpha, const float* a,
-                                const Int* lda, const float* x, const Int* incx, const float* beta, float* y,
-                                const Int* incy) {
-  band_product_entry(sbmv<float>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
-}
-
-RYN_API void ryn_blas_avx_dsbmv(const char* uplo, const Int* n, const Int* k, const double* alpha, const double* a,
-                                const Int* lda, const double* x, const Int* incx, const double* beta, double* y,
-                                const Int* incy) {
-  band_product_entry(sbmv<double>, uplo, n, k, alpha, a, lda, x, incx, beta, y, incy);
-}
+RYN_BAND_PRODUCT_ENTRY(ryn_blas_avx_ssbmv, float, sbmv)
+RYN_BAND_PRODUCT_ENTRY(ryn_blas_avx_dsbmv, double, sbmv)
 
 }  // namespace ryn

@@ -315,26 +315,9 @@ void tbmv_entry(const char* uplo, const char* trans, const char* diag, const Int
 
 namespace ryn {
 
-using blas::level2::band::tbmv_entry;
-
-RYN_API void ryn_blas_avx_stbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const float* a, const Int* lda, float* x, const Int* incx) {
-  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_dtbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const double* a, const Int* lda, double* x, const Int* incx) {
-  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_ctbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
-  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_ztbmv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx) {
-  tbmv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_stbmv, float, tbmv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_dtbmv, double, tbmv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_ctbmv, ComplexF, tbmv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_ztbmv, ComplexD, tbmv_entry)
 
 }  // namespace ryn

@@ -320,26 +320,9 @@ void tbsv_entry(const char* uplo, const char* trans, const char* diag, const Int
 
 namespace ryn {
 
-using blas::level2::band::tbsv_entry;
-
-RYN_API void ryn_blas_avx_stbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const float* a, const Int* lda, float* x, const Int* incx) {
-  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_dtbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const double* a, const Int* lda, double* x, const Int* incx) {
-  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_ctbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx) {
-  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
-
-RYN_API void ryn_blas_avx_ztbsv(const char* uplo, const char* trans, const char* diag, const Int* n, const Int* k,
-                                const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx) {
-  tbsv_entry(uplo, trans, diag, n, k, a, lda, x, incx);
-}
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_stbsv, float, tbsv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_dtbsv, double, tbsv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_ctbsv, ComplexF, tbsv_entry)
+RYN_TRIANGULAR_BAND_ENTRY(ryn_blas_avx_ztbsv, ComplexD, tbsv_entry)
 
 }  // namespace ryn
