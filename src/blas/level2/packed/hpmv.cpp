@@ -264,20 +264,7 @@ void hpmv(Uplo uplo, Index n, T alpha, const T* ap, ConstStrided<T> x, T beta, S
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_chpmv(const char* uplo, const Int* n, const ComplexF* alpha, const ComplexF* ap,
-                                const ComplexF* x, const Int* incx, const ComplexF* beta, ComplexF* y,
-                                const Int* incy) {
-  if (*n == 0) return;
-  level2::hpmv(uplo_of(*uplo), *n, *alpha, ap, walk(x, *n, *incx), *beta, walk(y, *n, *incy));
-}
-
-RYN_API void ryn_blas_avx_zhpmv(const char* uplo, const Int* n, const ComplexD* alpha, const ComplexD* ap,
-                                const ComplexD* x, const Int* incx, const ComplexD* beta, ComplexD* y,
-                                const Int* incy) {
-  if (*n == 0) return;
-  level2::hpmv(uplo_of(*uplo), *n, *alpha, ap, walk(x, *n, *incx), *beta, walk(y, *n, *incy));
-}
+RYN_PACKED_PRODUCT_ENTRY(ryn_blas_avx_chpmv, ComplexF, hpmv)
+RYN_PACKED_PRODUCT_ENTRY(ryn_blas_avx_zhpmv, ComplexD, hpmv)
 
 }  // namespace ryn

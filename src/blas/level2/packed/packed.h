@@ -84,3 +84,11 @@ RYN_INLINE T even_odd_sum_from_zero(Index count, Term term) {
 }
 
 }  // namespace ryn::blas::level2
+
+/// Defines the exported packed symmetric or Hermitian product `name` as a call of `routine` with the vectors walked.
+#define RYN_PACKED_PRODUCT_ENTRY(name, T, routine)                                                               \
+  RYN_API void name(const char* uplo, const Int* n, const T* alpha, const T* ap, const T* x, const Int* incx,    \
+                    const T* beta, T* y, const Int* incy) {                                                      \
+    if (*n == 0) return;                                                                                         \
+    ::ryn::blas::level2::routine(uplo_of(*uplo), *n, *alpha, ap, walk(x, *n, *incx), *beta, walk(y, *n, *incy)); \
+  }

@@ -126,18 +126,7 @@ void spmv(Uplo uplo, Index n, T alpha, const T* ap, ConstStrided<T> x, T beta, S
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_sspmv(const char* uplo, const Int* n, const float* alpha, const float* ap, const float* x,
-                                const Int* incx, const float* beta, float* y, const Int* incy) {
-  if (*n == 0) return;
-  level2::spmv(uplo_of(*uplo), *n, *alpha, ap, walk(x, *n, *incx), *beta, walk(y, *n, *incy));
-}
-
-RYN_API void ryn_blas_avx_dspmv(const char* uplo, const Int* n, const double* alpha, const double* ap, const double* x,
-                                const Int* incx, const double* beta, double* y, const Int* incy) {
-  if (*n == 0) return;
-  level2::spmv(uplo_of(*uplo), *n, *alpha, ap, walk(x, *n, *incx), *beta, walk(y, *n, *incy));
-}
+RYN_PACKED_PRODUCT_ENTRY(ryn_blas_avx_sspmv, float, spmv)
+RYN_PACKED_PRODUCT_ENTRY(ryn_blas_avx_dspmv, double, spmv)
 
 }  // namespace ryn

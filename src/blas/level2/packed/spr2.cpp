@@ -60,30 +60,16 @@ void spr2(Uplo uplo, Index n, T alpha, ConstStrided<T> x, ConstStrided<T> y, T* 
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_sspr2(const char* uplo, const Int* n, const float* alpha, const float* x, const Int* incx,
-                                const float* y, const Int* incy, float* ap) {
-  if (*n == 0) return;
-  level2::spr2(uplo_of(*uplo), *n, *alpha, walk(x, *n, *incx), walk(y, *n, *incy), ap);
-}
-
-RYN_API void ryn_blas_avx_dspr2(const char* uplo, const Int* n, const double* alpha, const double* x, const Int* incx,
-                                const double* y, const Int* incy, double* ap) {
-  if (*n == 0) return;
-  level2::spr2(uplo_of(*uplo), *n, *alpha, walk(x, *n, *incx), walk(y, *n, *incy), ap);
-}
-
-RYN_API void ryn_blas_avx_chpr2(const char* uplo, const Int* n, const ComplexF* alpha, const ComplexF* x,
-                                const Int* incx, const ComplexF* y, const Int* incy, ComplexF* ap) {
-  if (*n == 0) return;
-  level2::spr2(uplo_of(*uplo), *n, *alpha, walk(x, *n, *incx), walk(y, *n, *incy), ap);
-}
-
-RYN_API void ryn_blas_avx_zhpr2(const char* uplo, const Int* n, const ComplexD* alpha, const ComplexD* x,
-                                const Int* incx, const ComplexD* y, const Int* incy, ComplexD* ap) {
-  if (*n == 0) return;
-  level2::spr2(uplo_of(*uplo), *n, *alpha, walk(x, *n, *incx), walk(y, *n, *incy), ap);
-}
+#define RYN_ENTRY(name, T)                                                                                   \
+  RYN_API void name(const char* uplo, const Int* n, const T* alpha, const T* x, const Int* incx, const T* y, \
+                    const Int* incy, T* ap) {                                                                \
+    if (*n == 0) return;                                                                                     \
+    blas::level2::spr2(uplo_of(*uplo), *n, *alpha, walk(x, *n, *incx), walk(y, *n, *incy), ap);              \
+  }
+RYN_ENTRY(ryn_blas_avx_sspr2, float)
+RYN_ENTRY(ryn_blas_avx_dspr2, double)
+RYN_ENTRY(ryn_blas_avx_chpr2, ComplexF)
+RYN_ENTRY(ryn_blas_avx_zhpr2, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -296,26 +296,9 @@ void tpmv(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_stpmv(const char* uplo, const char* trans, const char* diag, const Int* n, const float* ap,
-                                float* x, const Int* incx) {
-  level2::tpmv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_dtpmv(const char* uplo, const char* trans, const char* diag, const Int* n, const double* ap,
-                                double* x, const Int* incx) {
-  level2::tpmv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_ctpmv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexF* ap,
-                                ComplexF* x, const Int* incx) {
-  level2::tpmv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_ztpmv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexD* ap,
-                                ComplexD* x, const Int* incx) {
-  level2::tpmv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_stpmv, float, tpmv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_dtpmv, double, tpmv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_ctpmv, ComplexF, tpmv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_ztpmv, ComplexD, tpmv)
 
 }  // namespace ryn

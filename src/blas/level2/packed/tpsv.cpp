@@ -187,26 +187,9 @@ void tpsv(char uplo, char trans, char diag, Index n, const T* ap, T* x, Int incx
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_stpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const float* ap,
-                                float* x, const Int* incx) {
-  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_dtpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const double* ap,
-                                double* x, const Int* incx) {
-  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_ctpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexF* ap,
-                                ComplexF* x, const Int* incx) {
-  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
-
-RYN_API void ryn_blas_avx_ztpsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexD* ap,
-                                ComplexD* x, const Int* incx) {
-  level2::tpsv(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);
-}
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_stpsv, float, tpsv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_dtpsv, double, tpsv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_ctpsv, ComplexF, tpsv)
+RYN_PACKED_TRIANGULAR_ENTRY(ryn_blas_avx_ztpsv, ComplexD, tpsv)
 
 }  // namespace ryn

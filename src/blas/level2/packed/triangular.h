@@ -75,3 +75,11 @@ void visit_in_blocks(Index n, bool forward, bool singles_first, Visitor&& visito
 }
 
 }  // namespace ryn::blas::level2
+
+/// Defines the exported packed triangular routine `name` as a call of `routine` with the letters and the order read,
+/// and a step of 1 where the order is not positive.
+#define RYN_PACKED_TRIANGULAR_ENTRY(name, T, routine)                                                       \
+  RYN_API void name(const char* uplo, const char* trans, const char* diag, const Int* n, const T* ap, T* x, \
+                    const Int* incx) {                                                                      \
+    ::ryn::blas::level2::routine(*uplo, *trans, *diag, *n, ap, x, *n > 0 ? *incx : 1);                      \
+  }
