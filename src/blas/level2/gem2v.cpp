@@ -89,64 +89,24 @@ void gem2v(const TwoProducts<T>& p) {
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_sgem2vu(const Int* m, const Int* n, const float* alpha, const float* a, const Int* lda,
-                                  const float* x1, const Int* incx1, const float* x2, const Int* incx2,
-                                  const float* beta, float* y1, const Int* incy1, float* y2, const Int* incy2) {
-  level2::gem2v<float>({*m,
-                        *n,
-                        *alpha,
-                        {a, *lda},
-                        walk(x1, *n, *incx1),
-                        walk(x2, *m, *incx2),
-                        *beta,
-                        walk(y1, *m, *incy1),
-                        walk(y2, *n, *incy2)});
-}
-
-RYN_API void ryn_blas_avx_dgem2vu(const Int* m, const Int* n, const double* alpha, const double* a, const Int* lda,
-                                  const double* x1, const Int* incx1, const double* x2, const Int* incx2,
-                                  const double* beta, double* y1, const Int* incy1, double* y2, const Int* incy2) {
-  level2::gem2v<double>({*m,
-                         *n,
-                         *alpha,
-                         {a, *lda},
-                         walk(x1, *n, *incx1),
-                         walk(x2, *m, *incx2),
-                         *beta,
-                         walk(y1, *m, *incy1),
-                         walk(y2, *n, *incy2)});
-}
-
-RYN_API void ryn_blas_avx_cgem2vc(const Int* m, const Int* n, const ComplexF* alpha, const ComplexF* a, const Int* lda,
-                                  const ComplexF* x1, const Int* incx1, const ComplexF* x2, const Int* incx2,
-                                  const ComplexF* beta, ComplexF* y1, const Int* incy1, ComplexF* y2,
-                                  const Int* incy2) {
-  level2::gem2v<ComplexF>({*m,
-                           *n,
-                           *alpha,
-                           {a, *lda},
-                           walk(x1, *n, *incx1),
-                           walk(x2, *m, *incx2),
-                           *beta,
-                           walk(y1, *m, *incy1),
-                           walk(y2, *n, *incy2)});
-}
-
-RYN_API void ryn_blas_avx_zgem2vc(const Int* m, const Int* n, const ComplexD* alpha, const ComplexD* a, const Int* lda,
-                                  const ComplexD* x1, const Int* incx1, const ComplexD* x2, const Int* incx2,
-                                  const ComplexD* beta, ComplexD* y1, const Int* incy1, ComplexD* y2,
-                                  const Int* incy2) {
-  level2::gem2v<ComplexD>({*m,
-                           *n,
-                           *alpha,
-                           {a, *lda},
-                           walk(x1, *n, *incx1),
-                           walk(x2, *m, *incx2),
-                           *beta,
-                           walk(y1, *m, *incy1),
-                           walk(y2, *n, *incy2)});
-}
+#define RYN_ENTRY(name, T)                                                                                          \
+  RYN_API void name(const Int* m, const Int* n, const T* alpha, const T* a, const Int* lda, const T* x1,            \
+                    const Int* incx1, const T* x2, const Int* incx2, const T* beta, T* y1, const Int* incy1, T* y2, \
+                    const Int* incy2) {                                                                             \
+    blas::level2::gem2v<T>({*m,                                                                                     \
+                            *n,                                                                                     \
+                            *alpha,                                                                                 \
+                            {a, *lda},                                                                              \
+                            walk(x1, *n, *incx1),                                                                   \
+                            walk(x2, *m, *incx2),                                                                   \
+                            *beta,                                                                                  \
+                            walk(y1, *m, *incy1),                                                                   \
+                            walk(y2, *n, *incy2)});                                                                 \
+  }
+RYN_ENTRY(ryn_blas_avx_sgem2vu, float)
+RYN_ENTRY(ryn_blas_avx_dgem2vu, double)
+RYN_ENTRY(ryn_blas_avx_cgem2vc, ComplexF)
+RYN_ENTRY(ryn_blas_avx_zgem2vc, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -67,36 +67,17 @@ void ger(Index m, Index n, T alpha, ConstStrided<T> x, ConstStrided<T> y, Matrix
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_xsger(const Int* m, const Int* n, const float* alpha, const float* x, const Int* incx,
-                                const float* y, const Int* incy, float* a, const Int* lda) {
-  level2::ger<false>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
-
-RYN_API void ryn_blas_avx_xdger(const Int* m, const Int* n, const double* alpha, const double* x, const Int* incx,
-                                const double* y, const Int* incy, double* a, const Int* lda) {
-  level2::ger<false>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
-
-RYN_API void ryn_blas_avx_xcgeru(const Int* m, const Int* n, const ComplexF* alpha, const ComplexF* x, const Int* incx,
-                                 const ComplexF* y, const Int* incy, ComplexF* a, const Int* lda) {
-  level2::ger<false>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
-
-RYN_API void ryn_blas_avx_xzgeru(const Int* m, const Int* n, const ComplexD* alpha, const ComplexD* x, const Int* incx,
-                                 const ComplexD* y, const Int* incy, ComplexD* a, const Int* lda) {
-  level2::ger<false>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
-
-RYN_API void ryn_blas_avx_xcgerc(const Int* m, const Int* n, const ComplexF* alpha, const ComplexF* x, const Int* incx,
-                                 const ComplexF* y, const Int* incy, ComplexF* a, const Int* lda) {
-  level2::ger<true>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
-
-RYN_API void ryn_blas_avx_xzgerc(const Int* m, const Int* n, const ComplexD* alpha, const ComplexD* x, const Int* incx,
-                                 const ComplexD* y, const Int* incy, ComplexD* a, const Int* lda) {
-  level2::ger<true>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda));
-}
+#define RYN_ENTRY(name, T, conjugate)                                                                      \
+  RYN_API void name(const Int* m, const Int* n, const T* alpha, const T* x, const Int* incx, const T* y,   \
+                    const Int* incy, T* a, const Int* lda) {                                               \
+    blas::level2::ger<conjugate>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda)); \
+  }
+RYN_ENTRY(ryn_blas_avx_xsger, float, false)
+RYN_ENTRY(ryn_blas_avx_xdger, double, false)
+RYN_ENTRY(ryn_blas_avx_xcgeru, ComplexF, false)
+RYN_ENTRY(ryn_blas_avx_xzgeru, ComplexD, false)
+RYN_ENTRY(ryn_blas_avx_xcgerc, ComplexF, true)
+RYN_ENTRY(ryn_blas_avx_xzgerc, ComplexD, true)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -44,59 +44,34 @@ void trmv_slice(Triangle triangle, Index n, ConstMatrix<T> panel, Strided<T> x, 
        {inputs + rest.begin, 1}, one<T>, x);
 }
 
+/// The exported product, whose rectangles read x itself.
+template <class T>
+void trmv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const T* a, const Int* lda, T* x,
+                const Int* incx) {
+  const auto vector = walk(x, *n, *incx);
+  trmv(triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, vector, vector);
+}
+
 }  // namespace
 }  // namespace ryn::blas::level2
 
 namespace ryn {
 
-namespace level2 = blas::level2;
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrmv, float, trmv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrmv, double, trmv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrmv, ComplexF, trmv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrmv, ComplexD, trmv_entry)
 
-RYN_API void ryn_blas_avx_xstrmv(const char* uplo, const char* trans, const char* diag, const Int* n, const float* a,
-                                 const Int* lda, float* x, const Int* incx) {
-  const auto vector = walk(x, *n, *incx);
-  level2::trmv(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, vector, vector);
-}
-
-RYN_API void ryn_blas_avx_xdtrmv(const char* uplo, const char* trans, const char* diag, const Int* n, const double* a,
-                                 const Int* lda, double* x, const Int* incx) {
-  const auto vector = walk(x, *n, *incx);
-  level2::trmv(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, vector, vector);
-}
-
-RYN_API void ryn_blas_avx_xctrmv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexF* a,
-                                 const Int* lda, ComplexF* x, const Int* incx) {
-  const auto vector = walk(x, *n, *incx);
-  level2::trmv(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, vector, vector);
-}
-
-RYN_API void ryn_blas_avx_xztrmv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexD* a,
-                                 const Int* lda, ComplexD* x, const Int* incx) {
-  const auto vector = walk(x, *n, *incx);
-  level2::trmv(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, vector, vector);
-}
-
-RYN_API void ryn_blas_avx_xstrmv_in_thread(const char* uplo, const char* trans, const char* diag, const Int* n,
-                                           const float* a, const Int* lda, float* x, const Int* incx, const Int* k,
-                                           const float* inputs) {
-  level2::trmv_slice(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, walk(x, *k, *incx), *k, inputs);
-}
-
-RYN_API void ryn_blas_avx_xdtrmv_in_thread(const char* uplo, const char* trans, const char* diag, const Int* n,
-                                           const double* a, const Int* lda, double* x, const Int* incx, const Int* k,
-                                           const double* inputs) {
-  level2::trmv_slice(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, walk(x, *k, *incx), *k, inputs);
-}
-
-RYN_API void ryn_blas_avx_xctrmv_in_thread(const char* uplo, const char* trans, const char* diag, const Int* n,
-                                           const ComplexF* a, const Int* lda, ComplexF* x, const Int* incx,
-                                           const Int* k, const ComplexF* inputs) {
-  level2::trmv_slice(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, walk(x, *k, *incx), *k, inputs);
-}
-
-RYN_API void ryn_blas_avx_xztrmv_in_thread(const char* uplo, const char* trans, const char* diag, const Int* n,
-                                           const ComplexD* a, const Int* lda, ComplexD* x, const Int* incx,
-                                           const Int* k, const ComplexD* inputs) {
-  level2::trmv_slice(level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, walk(x, *k, *incx), *k, inputs);
-}
+#define RYN_ENTRY(name, T)                                                                                           \
+  RYN_API void name(const char* uplo, const char* trans, const char* diag, const Int* n, const T* a, const Int* lda, \
+                    T* x, const Int* incx, const Int* k, const T* inputs) {                                          \
+    blas::level2::trmv_slice(blas::level2::triangle_of(*uplo, *trans, *diag), *n, {a, *lda}, walk(x, *k, *incx), *k, \
+                             inputs);                                                                                \
+  }
+RYN_ENTRY(ryn_blas_avx_xstrmv_in_thread, float)
+RYN_ENTRY(ryn_blas_avx_xdtrmv_in_thread, double)
+RYN_ENTRY(ryn_blas_avx_xctrmv_in_thread, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xztrmv_in_thread, ComplexD)
+#undef RYN_ENTRY
 
 }  // namespace ryn

@@ -35,31 +35,21 @@ void trsv(char uplo, const char* trans, char diag, Index n, ConstMatrix<T> a, St
   }
 }
 
+/// The exported solve, which passes trans on to the core's gemv as the caller gave it.
+template <class T>
+void trsv_entry(const char* uplo, const char* trans, const char* diag, const Int* n, const T* a, const Int* lda, T* x,
+                const Int* incx) {
+  trsv(*uplo, trans, *diag, *n, {a, *lda}, walk(x, *n, *incx));
+}
+
 }  // namespace
 }  // namespace ryn::blas::level2
 
 namespace ryn {
 
-namespace level2 = blas::level2;
-
-RYN_API void ryn_blas_avx_xstrsv(const char* uplo, const char* trans, const char* diag, const Int* n, const float* a,
-                                 const Int* lda, float* x, const Int* incx) {
-  level2::trsv(*uplo, trans, *diag, *n, {a, *lda}, walk(x, *n, *incx));
-}
-
-RYN_API void ryn_blas_avx_xdtrsv(const char* uplo, const char* trans, const char* diag, const Int* n, const double* a,
-                                 const Int* lda, double* x, const Int* incx) {
-  level2::trsv(*uplo, trans, *diag, *n, {a, *lda}, walk(x, *n, *incx));
-}
-
-RYN_API void ryn_blas_avx_xctrsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexF* a,
-                                 const Int* lda, ComplexF* x, const Int* incx) {
-  level2::trsv(*uplo, trans, *diag, *n, {a, *lda}, walk(x, *n, *incx));
-}
-
-RYN_API void ryn_blas_avx_xztrsv(const char* uplo, const char* trans, const char* diag, const Int* n, const ComplexD* a,
-                                 const Int* lda, ComplexD* x, const Int* incx) {
-  level2::trsv(*uplo, trans, *diag, *n, {a, *lda}, walk(x, *n, *incx));
-}
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrsv, float, trsv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrsv, double, trsv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrsv, ComplexF, trsv_entry)
+RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrsv, ComplexD, trsv_entry)
 
 }  // namespace ryn
