@@ -1,5 +1,7 @@
 // ger, geru and gerc: the rank-1 update of a general matrix. Every element takes one product and one sum, so the
 // routines differ only in which columns with a zero factor they leave alone.
+#include <string_view>
+
 #include "blas/level1/level1.h"
 #include "blas/level2/rank_update.h"
 #include "ryn/level2.h"
@@ -62,22 +64,26 @@ void ger(Index m, Index n, T alpha, ConstStrided<T> x, ConstStrided<T> y, Matrix
   update(OuterProduct<T, Conjugate>{m, n, alpha, x, y, a});
 }
 
+/// Whether the exported update of this name conjugates y: gerc does, ger and geru do not.
+constexpr bool conjugates_y(std::string_view name) { return name.ends_with("gerc"); }
+
 }  // namespace
 }  // namespace ryn::blas::level2
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T, conjugate)                                                                      \
+#define RYN_ENTRY(name, T)                                                                                 \
   RYN_API void name(const Int* m, const Int* n, const T* alpha, const T* x, const Int* incx, const T* y,   \
                     const Int* incy, T* a, const Int* lda) {                                               \
+    constexpr bool conjugate = blas::level2::conjugates_y(#name);                                          \
     blas::level2::ger<conjugate>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda)); \
   }
-RYN_ENTRY(ryn_blas_avx_xsger, float, false)
-RYN_ENTRY(ryn_blas_avx_xdger, double, false)
-RYN_ENTRY(ryn_blas_avx_xcgeru, ComplexF, false)
-RYN_ENTRY(ryn_blas_avx_xzgeru, ComplexD, false)
-RYN_ENTRY(ryn_blas_avx_xcgerc, ComplexF, true)
-RYN_ENTRY(ryn_blas_avx_xzgerc, ComplexD, true)
+RYN_ENTRY(ryn_blas_avx_xsger, float)
+RYN_ENTRY(ryn_blas_avx_xdger, double)
+RYN_ENTRY(ryn_blas_avx_xcgeru, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xzgeru, ComplexD)
+RYN_ENTRY(ryn_blas_avx_xcgerc, ComplexF)
+RYN_ENTRY(ryn_blas_avx_xzgerc, ComplexD)
 #undef RYN_ENTRY
 
 }  // namespace ryn
