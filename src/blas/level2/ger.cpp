@@ -4,6 +4,7 @@
 
 #include "blas/level1/level1.h"
 #include "blas/level2/rank_update.h"
+#include "common/names.h"
 #include "ryn/level2.h"
 
 namespace ryn::blas::level2 {
@@ -64,8 +65,14 @@ void ger(Index m, Index n, T alpha, ConstStrided<T> x, ConstStrided<T> y, Matrix
   update(OuterProduct<T, Conjugate>{m, n, alpha, x, y, a});
 }
 
-/// Whether the exported update of this name conjugates y: gerc does, ger and geru do not.
-constexpr bool conjugates_y(std::string_view name) { return name.ends_with("gerc"); }
+/// Whether the exported update of this name, on elements of type T, conjugates y: gerc does, geru and ger do not.
+/// ger takes real elements, geru and gerc complex ones.
+template <class T>
+constexpr bool conjugates_y(std::string_view name) {
+  if (is_complex<T> && name.ends_with("gerc")) return true;
+  if (is_complex<T> ? name.ends_with("geru") : name.ends_with("ger")) return false;
+  name_does_not_fit();
+}
 
 }  // namespace
 }  // namespace ryn::blas::level2
@@ -75,7 +82,7 @@ namespace ryn {
 #define RYN_ENTRY(name, T)                                                                                 \
   RYN_API void name(const Int* m, const Int* n, const T* alpha, const T* x, const Int* incx, const T* y,   \
                     const Int* incy, T* a, const Int* lda) {                                               \
-    constexpr bool conjugate = blas::level2::conjugates_y(#name);                                          \
+    constexpr bool conjugate = blas::level2::conjugates_y<T>(#name);                                       \
     blas::level2::ger<conjugate>(*m, *n, *alpha, walk(x, *m, *incx), walk(y, *n, *incy), Matrix(a, *lda)); \
   }
 RYN_ENTRY(ryn_blas_avx_xsger, float)
