@@ -51,7 +51,7 @@ void solve_block(Triangle triangle, Index n, ConstMatrix<T> a, Strided<T> x);
 
 /// Defines the exported triangular routine `name` as a call of `entry`, a template of trmv.cpp or trsv.cpp that reads
 /// the arguments itself.
-#define RYN_TRIANGULAR_ENTRY(name, T, entry)                                                                         \
+#define RYN_TRIANGULAR_VECTOR_ENTRY(name, T, entry)                                                                  \
   RYN_API void name(const char* uplo, const char* trans, const char* diag, const Int* n, const T* a, const Int* lda, \
                     T* x, const Int* incx) {                                                                         \
     ::ryn::blas::level2::entry(uplo, trans, diag, n, a, lda, x, incx);                                               \

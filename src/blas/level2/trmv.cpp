@@ -57,10 +57,10 @@ void trmv_entry(const char* uplo, const char* trans, const char* diag, const Int
 
 namespace ryn {
 
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrmv, float, trmv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrmv, double, trmv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrmv, ComplexF, trmv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrmv, ComplexD, trmv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xstrmv, float, trmv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xdtrmv, double, trmv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xctrmv, ComplexF, trmv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xztrmv, ComplexD, trmv_entry)
 
 #define RYN_ENTRY(name, T)                                                                                           \
   RYN_API void name(const char* uplo, const char* trans, const char* diag, const Int* n, const T* a, const Int* lda, \

@@ -47,9 +47,9 @@ void trsv_entry(const char* uplo, const char* trans, const char* diag, const Int
 
 namespace ryn {
 
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xstrsv, float, trsv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xdtrsv, double, trsv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xctrsv, ComplexF, trsv_entry)
-RYN_TRIANGULAR_ENTRY(ryn_blas_avx_xztrsv, ComplexD, trsv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xstrsv, float, trsv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xdtrsv, double, trsv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xctrsv, ComplexF, trsv_entry)
+RYN_TRIANGULAR_VECTOR_ENTRY(ryn_blas_avx_xztrsv, ComplexD, trsv_entry)
 
 }  // namespace ryn
