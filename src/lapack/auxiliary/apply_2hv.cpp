@@ -11,6 +11,95 @@
 namespace ryn::lapack::auxiliary {
 namespace {
 
+// Both routines sweep groups of rows in one body, and differ in the order of their operands, which is part of their
+// results: the real routine puts each coefficient before the vector it scales and a row's own value before its update,
+// the complex one the vector first and the update first. A sum is handed its two terms unformed, as functions, so that
+// it forms and adds them in its own order.
+
+enum class Operands { coefficient_first, vector_first };
+
+template <Operands Order>
+struct OperandOrder {
+  static constexpr bool coefficient_first = Order == Operands::coefficient_first;
+
+  template <class V>
+  RYN_INLINE static V product(V coefficient, V x) {
+    if constexpr (coefficient_first) {
+      return coefficient * x;
+    } else {
+      return x * coefficient;
+    }
+  }
+
+  template <class A, class B>
+  RYN_INLINE static auto sum(A a, B b) {
+    if constexpr (coefficient_first) {
+      return a() + b();
+    } else {
+      return b() + a();
+    }
+  }
+};
+
+/// G vectors of rows from row r on, one row to a lane, their sums strictly in column order. s1 and s2 are the row
+/// products with w1 and w2, t1 and t2 the coefficients of the update x := x + t1 conj(w1) + t2 conj(w2).
+template <int G, class Reflectors, class T>
+RYN_FLATTEN void reflect_row_group(const Reflectors& h, Matrix<T> a, Index r) {
+  using V = Vec<T>;
+  using Order = typename Reflectors::Order;
+  const Index n = h.n;
+  const auto x = [&](Index g, Index j) { return &a(r + V::lanes * g, j); };
+  V s1[G];
+  V s2[G];
+  unrolled<G>([&](auto g) {
+    const V x1 = V::load(x(g, 1));
+    s2[g] = V::load(x(g, 0)) + Order::product(V::broadcast(h.w2(1)), x1);
+    s1[g] = x1;
+  });
+  for (Index j = 2; j < n; ++j) {
+    const V w2 = V::broadcast(h.w2(j));
+    const V w1 = V::broadcast(h.w1(j));
+    unrolled<G>([&](auto g) {
+      const V xj = V::load(x(g, j));
+      s2[g] = s2[g] + Order::product(w2, xj);
+      s1[g] = s1[g] + Order::product(w1, xj);
+    });
+  }
+  const V w1_last = V::broadcast(h.w1(n));
+  unrolled<G>([&](auto g) { s1[g] = s1[g] + Order::product(w1_last, V::load(x(g, n))); });
+  const V minus_tau1 = V::broadcast(h.minus_tau1());
+  const V minus_tau2 = V::broadcast(h.minus_tau2());
+  const V coupling = h.coupling(minus_tau2);
+  V t1[G];
+  V t2[G];
+  unrolled<G>([&](auto g) {
+    t1[g] = minus_tau1 * s1[g];
+    t2[g] = Order::sum([&]() RYN_INLINE_LAMBDA { return Order::product(coupling, t1[g]); },
+                       [&]() RYN_INLINE_LAMBDA { return minus_tau2 * s2[g]; });
+    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 0)); }, [&]() RYN_INLINE_LAMBDA { return t2[g]; })
+        .store(x(g, 0));
+    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 1)) + t1[g]; },
+               [&]() RYN_INLINE_LAMBDA { return Order::product(V::broadcast(conj(h.w2(1))), t2[g]); })
+        .store(x(g, 1));
+  });
+  for (Index j = 2; j < n; ++j) {
+    const V conj_w1 = V::broadcast(conj(h.w1(j)));
+    const V conj_w2 = V::broadcast(conj(h.w2(j)));
+    unrolled<G>([&](auto g) {
+      Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, j)) + Order::product(conj_w1, t1[g]); },
+                 [&]() RYN_INLINE_LAMBDA { return Order::product(conj_w2, t2[g]); })
+          .store(x(g, j));
+    });
+  }
+  // A real vector is its own conjugate, and keeps its register.
+  const V conj_w1_last = is_complex<T> ? V::broadcast(conj(h.w1(n))) : w1_last;
+  unrolled<G>([&](auto g) {
+    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, n)); },
+               [&]() RYN_INLINE_LAMBDA { return Order::product(conj_w1_last, t1[g]); })
+        .store(x(g, n));
+  });
+}
+
 // The real routine. Over the n + 1 columns, H1 has the vector w1 = (0, 1, v(1..n-1, 0)) and H2 the vector
 // w2 = (1, v(1..n-1, 1), 0); tau1 = v(0, 0) and tau2 = v(0, 1).
 
@@ -22,58 +111,24 @@ struct RealReflectors {
   double tau2;
   double g;  ///< w1 . w2
 
+  using Order = OperandOrder<Operands::coefficient_first>;
+
   double w1(Index j) const { return v1[j - 1]; }
   double w2(Index j) const { return v2[j]; }
+  double minus_tau1() const { return -tau1; }
+  double minus_tau2() const { return -tau2; }
+
+  /// The factor of t1 in t2, as a vector.
+  template <class V>
+  RYN_INLINE V coupling(V minus_tau2) const {
+    return minus_tau2 * V::broadcast(g);
+  }
 };
 
 /// The overlap w1 . w2 = v2[1] + sum v2[j] v1[j - 1], in 16 partial sums when there are 16 terms.
 double overlap(const double* v1, const double* v2, Index n) {
   const auto terms = [=](Index i, auto width) { return load(v2 + 2 + i, width) * load(v1 + 1 + i, width); };
   return lane_sum<Tree<4, 8, 2, 1>>(n - 2, terms, v2[1]);
-}
-
-/// G vectors of four rows from row r on, their sums strictly in column order.
-template <int G>
-RYN_FLATTEN void reflect_row_group(const RealReflectors& h, Matrix<double> a, Index r) {
-  using V = Vec<double>;
-  const Index n = h.n;
-  const auto x = [&](Index g, Index j) { return &a(r + 4 * g, j); };
-  V s1[G];
-  V s2[G];
-  unrolled<G>([&](auto g) {
-    const V x0 = V::load(x(g, 0));
-    const V x1 = V::load(x(g, 1));
-    s1[g] = x1;
-    s2[g] = x0 + V::broadcast(h.w2(1)) * x1;
-  });
-  for (Index j = 2; j < n; ++j) {
-    const V w1 = V::broadcast(h.w1(j));
-    const V w2 = V::broadcast(h.w2(j));
-    unrolled<G>([&](auto g) {
-      const V xj = V::load(x(g, j));
-      s1[g] = s1[g] + w1 * xj;
-      s2[g] = s2[g] + w2 * xj;
-    });
-  }
-  const V w1_last = V::broadcast(h.w1(n));
-  unrolled<G>([&](auto g) { s1[g] = s1[g] + w1_last * V::load(x(g, n)); });
-  const V minus_tau1 = V::broadcast(-h.tau1);
-  const V minus_tau2 = V::broadcast(-h.tau2);
-  const V coupling = minus_tau2 * V::broadcast(h.g);
-  V t1[G];
-  V t2[G];
-  unrolled<G>([&](auto g) {
-    t1[g] = minus_tau1 * s1[g];
-    t2[g] = coupling * t1[g] + minus_tau2 * s2[g];
-    (V::load(x(g, 0)) + t2[g]).store(x(g, 0));
-    ((V::load(x(g, 1)) + t1[g]) + V::broadcast(h.w2(1)) * t2[g]).store(x(g, 1));
-  });
-  for (Index j = 2; j < n; ++j) {
-    const V w1 = V::broadcast(h.w1(j));
-    const V w2 = V::broadcast(h.w2(j));
-    unrolled<G>([&](auto g) { ((V::load(x(g, j)) + w1 * t1[g]) + w2 * t2[g]).store(x(g, j)); });
-  }
-  unrolled<G>([&](auto g) { (V::load(x(g, n)) + w1_last * t1[g]).store(x(g, n)); });
 }
 
 /// One row, its middle columns summed in lanes: 16 at a time, then 4 at a time, then one by one.
@@ -109,8 +164,8 @@ void dapply_2hv(double* a, const double* v, Index n, Index m, Index lda, Index l
   for (; r < m; ++r) reflect_single_row(h, matrix.row(r));
 }
 
-// The complex routine. Over the n + 1 columns, the first reflector has w = (0, 1, v[1..n-1]) and tau1 = v[0]; the
-// second u = (1, v[ldv + 1 .. ldv + n - 1], 0) and tau2 = v[ldv]. They are applied with conj(tau1) and conj(tau2).
+// The complex routine. Over the n + 1 columns, the first reflector has w1 = (0, 1, v[1..n-1]) and tau1 = v[0]; the
+// second w2 = (1, v[ldv + 1 .. ldv + n - 1], 0) and tau2 = v[ldv]. They are applied with conj(tau1) and conj(tau2).
 
 struct ComplexReflectors {
   const ComplexD* v1;
@@ -120,58 +175,24 @@ struct ComplexReflectors {
   ComplexD minus_conj_tau2;
   ComplexD overlap;
 
-  ComplexD w(Index k) const { return v1[k - 1]; }
-  ComplexD u(Index k) const { return v2[k]; }
+  using Order = OperandOrder<Operands::vector_first>;
+
+  ComplexD w1(Index k) const { return v1[k - 1]; }
+  ComplexD w2(Index k) const { return v2[k]; }
+  ComplexD minus_tau1() const { return minus_conj_tau1; }
+  ComplexD minus_tau2() const { return minus_conj_tau2; }
+
+  /// The factor of t1 in t2, formed as a scalar.
+  template <class V>
+  RYN_INLINE V coupling(V) const {
+    return V::broadcast(minus_conj_tau2 * overlap);
+  }
 };
 
-/// O = u_1 + sum conj(w_k) u_k, in 8 partial sums of two lanes when there are 8 terms.
+/// O = w2_1 + sum conj(w1_k) w2_k, in 8 partial sums of two lanes when there are 8 terms.
 ComplexD overlap(const ComplexD* v1, const ComplexD* v2, Index n) {
   const auto terms = [=](Index i, auto width) { return conj(load(v1 + 1 + i, width)) * load(v2 + 2 + i, width); };
   return lane_sum<Tree<2, 4, 1>>(n - 2, terms, v2[1]);
-}
-
-/// 2 G rows from row r on, two to a vector, their sums strictly in column order.
-template <int G>
-RYN_FLATTEN void reflect_row_group(const ComplexReflectors& h, Matrix<ComplexD> a, Index r) {
-  using V = Vec<ComplexD>;
-  const Index n = h.n;
-  const auto x = [&](Index g, Index k) { return &a(r + 2 * g, k); };
-  V s1[G];
-  V s2[G];
-  unrolled<G>([&](auto g) {
-    const V a1 = V::load(x(g, 1));
-    s1[g] = V::load(x(g, 0)) + a1 * V::broadcast(h.u(1));
-    s2[g] = a1;
-  });
-  for (Index k = 2; k < n; ++k) {
-    const V u = V::broadcast(h.u(k));
-    const V w = V::broadcast(h.w(k));
-    unrolled<G>([&](auto g) {
-      const V ak = V::load(x(g, k));
-      s1[g] = s1[g] + ak * u;
-      s2[g] = s2[g] + ak * w;
-    });
-  }
-  const V w_last = V::broadcast(h.w(n));
-  unrolled<G>([&](auto g) { s2[g] = s2[g] + V::load(x(g, n)) * w_last; });
-  const V minus_conj_tau1 = V::broadcast(h.minus_conj_tau1);
-  const V minus_conj_tau2 = V::broadcast(h.minus_conj_tau2);
-  const V p = V::broadcast(h.minus_conj_tau2 * h.overlap);
-  V f[G];
-  V s[G];
-  unrolled<G>([&](auto g) {
-    f[g] = minus_conj_tau1 * s2[g];
-    s[g] = minus_conj_tau2 * s1[g] + f[g] * p;
-    (s[g] + V::load(x(g, 0))).store(x(g, 0));
-    (s[g] * V::broadcast(conj(h.u(1))) + (V::load(x(g, 1)) + f[g])).store(x(g, 1));
-  });
-  for (Index k = 2; k < n; ++k) {
-    const V conj_u = V::broadcast(conj(h.u(k)));
-    const V conj_w = V::broadcast(conj(h.w(k)));
-    unrolled<G>([&](auto g) { (s[g] * conj_u + (V::load(x(g, k)) + f[g] * conj_w)).store(x(g, k)); });
-  }
-  const V conj_w_last = V::broadcast(conj(h.w(n)));
-  unrolled<G>([&](auto g) { (f[g] * conj_w_last + V::load(x(g, n))).store(x(g, n)); });
 }
 
 /// One row, its middle columns summed alternately into two lanes, four columns a step, then one by one.
@@ -180,14 +201,14 @@ RYN_FLATTEN void reflect_single_row(const ComplexReflectors& h, Strided<ComplexD
   const auto products = [&](const ComplexD* coefficients) {
     return [=](Index i, auto width) { return load(x + 2 + i, width) * load(coefficients + i, width); };
   };
-  const ComplexD s1 = lane_sum<InBlocksOf<4, Tree<1>>>(n - 2, products(h.v2 + 2), x[0] + x[1] * h.u(1));
-  const ComplexD s2 = lane_sum<InBlocksOf<4, Tree<1>>>(n - 2, products(h.v1 + 1), x[1]) + x[n] * h.w(n);
+  const ComplexD s1 = lane_sum<InBlocksOf<4, Tree<1>>>(n - 2, products(h.v2 + 2), x[0] + x[1] * h.w2(1));
+  const ComplexD s2 = lane_sum<InBlocksOf<4, Tree<1>>>(n - 2, products(h.v1 + 1), x[1]) + x[n] * h.w1(n);
   const ComplexD f = h.minus_conj_tau1 * s2;
   const ComplexD s = h.minus_conj_tau2 * (s1 + f * h.overlap);
   x[0] = s + x[0];
-  x[1] = (f + s * conj(h.u(1))) + x[1];
-  for (Index k = 2; k < n; ++k) x[k] = (f * conj(h.w(k)) + s * conj(h.u(k))) + x[k];
-  x[n] = f * conj(h.w(n)) + x[n];
+  x[1] = (f + s * conj(h.w2(1))) + x[1];
+  for (Index k = 2; k < n; ++k) x[k] = (f * conj(h.w1(k)) + s * conj(h.w2(k))) + x[k];
+  x[n] = f * conj(h.w1(n)) + x[n];
 }
 
 void zapply_2hv(ComplexD* a, const ComplexD* v, Index n, Index m, Index lda, Index ldv) {
