@@ -57,15 +57,17 @@ namespace detail {
 template <int Distance, class V, std::size_t Count, class Add>
 RYN_INLINE void add_partners(std::array<V, Count>& partial, Add& add) {
   unrolled<Count>([&](auto k) RYN_INLINE_LAMBDA {
-    if constexpr ((k & Distance) == 0) partial[k] = add(partial[k], partial[k + Distance]);
+    if constexpr ((k & Distance) == 0 && k + Distance < Count) partial[k] = add(partial[k], partial[k + Distance]);
   });
 }
 }  // namespace detail
 
-/// The registers `partial` added by a tree, register by register, add(a, b) being the sum of two.
+/// The registers `partial` added by a tree, register by register, add(a, b) being the sum of two. The tree may have
+/// more places than there are registers: a partner past the end is absent, and the sum it would meet goes up as it is,
+/// so that Tree<1, 2> adds three registers as (s0 + s1) + s2.
 template <class V, std::size_t Count, int... Distances, class Add = Plus>
 RYN_INLINE V fold_registers(std::array<V, Count> partial, Tree<Distances...>, [[maybe_unused]] Add add = {}) {
-  static_assert(Tree<Distances...>::size == Count);
+  static_assert(Tree<Distances...>::size >= Count);
   (detail::add_partners<Distances>(partial, add), ...);
   return partial[0];
 }

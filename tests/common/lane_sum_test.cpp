@@ -18,5 +18,16 @@ TEST(LaneSum, FollowsItsTreePeelAndStart) {
   }
 }
 
+TEST(LaneSum, FoldsRegistersByATreeWhosePartnersMayBeAbsent) {
+  Random random;
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto p = random.uniform<double>(4);
+    EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2], p[3]}, Tree<2, 1>{}), (p[0] + p[2]) + (p[1] + p[3]));
+    EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2]}, Tree<1, 2>{}), (p[0] + p[1]) + p[2]);
+    EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2]}, Tree<2, 1>{}), (p[0] + p[2]) + p[1]);
+    EXPECT_EQ(fold_registers(std::array{p[0], p[1]}, Tree<1, 2>{}), p[0] + p[1]);
+  }
+}
+
 }  // namespace
 }  // namespace ryn::test

@@ -2,6 +2,7 @@
 // so each kernel names its order.
 #pragma once
 
+#include "common/lane_sum.h"
 #include "sparse/ie/bsr/blocks.h"
 
 namespace ryn::sparse::bsr {
@@ -112,11 +113,11 @@ struct BlockSum {
 };
 
 /// The columns of each whole group are dealt to several streams, of which the first starts at the running value and the
-/// others at zero. The columns that remain follow one at a time.
+/// others at zero, and which a tree then adds. The columns that remain follow one at a time.
 ///
 ///   2  pairs, to s0 and s1; then s0 + s1
 ///   3  fours, to s0, s1, s2 and s1; then (s0 + s1) + s2
-///   4  fours, to s0, s1, s2 and s3; then (s0 + s2) + (s1 + s3)
+///   4  fours, to s0, s1, s2 and s3; then (s1 + s3) + (s0 + s2)
 template <int Count>
 struct Streams {
   template <class V, class P>
@@ -131,19 +132,18 @@ struct Streams {
         s[odd] = p.apply(s[odd], two[1]);
       });
     });
-    if (k > 0) running = fold(s);
+    if (k > 0) running = fold_registers(in_tree_order(s), Tree<1, 2>{});
     for (; k < n; ++k) running = p.apply(running, p(k));
     return running;
   }
 
+  /// The streams in their places in the tree, which adds neighbours first.
   template <class V>
-  RYN_INLINE static V fold(std::array<V, Count> s) {
-    if constexpr (Count == 2) {
-      return s[0] + s[1];
-    } else if constexpr (Count == 3) {
-      return (s[0] + s[1]) + s[2];
+  RYN_INLINE static std::array<V, Count> in_tree_order(std::array<V, Count> s) {
+    if constexpr (Count == 4) {
+      return {s[1], s[3], s[0], s[2]};
     } else {
-      return (s[0] + s[2]) + (s[1] + s[3]);
+      return s;
     }
   }
 };
