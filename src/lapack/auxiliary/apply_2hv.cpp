@@ -11,49 +11,62 @@
 namespace ryn::lapack::auxiliary {
 namespace {
 
-// Both routines sweep groups of rows in one body, and differ in the order of their operands, which is part of their
-// results: the real routine puts each coefficient before the vector it scales and a row's own value before its update,
-// the complex one the vector first and the update first. A sum is handed its two terms unformed, as functions, so that
-// it forms and adds them in its own order.
+// Both routines sweep groups of rows in one body and form the same quantities, in the names of the real routine (those
+// of the complex one on the right). They differ in the order of the operands, which is part of their results:
+//
+//   quantity          real                                    complex
+//   s2 from           x0 + w2(1) x1                           x0 + x1 w2(1)                               S1
+//   s1, s2 terms      s + w(j) x(j)                           s + x(j) w(j)                               S2
+//   t1                (-tau1) s1                              (-conj tau1) s1                             f
+//   t2                ((-tau2) g) t1 + (-tau2) s2             (-conj tau2) s2 + t1 P, P = (-conj tau2) O  S
+//   x0                x0 + t2                                 t2 + x0
+//   x1                (x1 + t1) + w2(1) t2                    t2 conj(w2(1)) + (x1 + t1)
+//   xj, 1 < j < n     (xj + w1(j) t1) + w2(j) t2              t2 conj(w2(j)) + (xj + t1 conj(w1(j)))
+//   xn                xn + w1(n) t1                           t1 conj(w1(n)) + xn
+//
+// The body is written in the real order. The products and sums whose operands the complex routine takes the other way
+// round go through Operands::product and Operands::sum, which keep them as written for the real routine (AsWritten)
+// and swap them for the complex one (Reversed); the rest are the same in both.
 
-enum class Operands { coefficient_first, vector_first };
-
-template <Operands Order>
+template <bool Reversed>
 struct OperandOrder {
-  static constexpr bool coefficient_first = Order == Operands::coefficient_first;
-
   template <class V>
-  RYN_INLINE static V product(V coefficient, V x) {
-    if constexpr (coefficient_first) {
-      return coefficient * x;
+  RYN_INLINE static V product(V a, V b) {
+    if constexpr (Reversed) {
+      return b * a;
     } else {
-      return x * coefficient;
+      return a * b;
     }
   }
 
+  /// The terms come unformed, as functions, and are formed in the order of the sum: the compiler may order the operands
+  /// of an addition by the order in which they were formed, and that decides which of two NaNs the sum passes on.
   template <class A, class B>
   RYN_INLINE static auto sum(A a, B b) {
-    if constexpr (coefficient_first) {
-      return a() + b();
-    } else {
+    if constexpr (Reversed) {
       return b() + a();
+    } else {
+      return a() + b();
     }
   }
 };
+
+using AsWritten = OperandOrder<false>;
+using Reversed = OperandOrder<true>;
 
 /// G vectors of rows from row r on, one row to a lane, their sums strictly in column order. s1 and s2 are the row
 /// products with w1 and w2, t1 and t2 the coefficients of the update x := x + t1 conj(w1) + t2 conj(w2).
 template <int G, class Reflectors, class T>
 RYN_FLATTEN void reflect_row_group(const Reflectors& h, Matrix<T> a, Index r) {
   using V = Vec<T>;
-  using Order = typename Reflectors::Order;
+  using Operands = typename Reflectors::Operands;
   const Index n = h.n;
   const auto x = [&](Index g, Index j) { return &a(r + V::lanes * g, j); };
   V s1[G];
   V s2[G];
   unrolled<G>([&](auto g) {
     const V x1 = V::load(x(g, 1));
-    s2[g] = V::load(x(g, 0)) + Order::product(V::broadcast(h.w2(1)), x1);
+    s2[g] = V::load(x(g, 0)) + Operands::product(V::broadcast(h.w2(1)), x1);
     s1[g] = x1;
   });
   for (Index j = 2; j < n; ++j) {
@@ -61,12 +74,12 @@ RYN_FLATTEN void reflect_row_group(const Reflectors& h, Matrix<T> a, Index r) {
     const V w1 = V::broadcast(h.w1(j));
     unrolled<G>([&](auto g) {
       const V xj = V::load(x(g, j));
-      s2[g] = s2[g] + Order::product(w2, xj);
-      s1[g] = s1[g] + Order::product(w1, xj);
+      s2[g] = s2[g] + Operands::product(w2, xj);
+      s1[g] = s1[g] + Operands::product(w1, xj);
     });
   }
   const V w1_last = V::broadcast(h.w1(n));
-  unrolled<G>([&](auto g) { s1[g] = s1[g] + Order::product(w1_last, V::load(x(g, n))); });
+  unrolled<G>([&](auto g) { s1[g] = s1[g] + Operands::product(w1_last, V::load(x(g, n))); });
   const V minus_tau1 = V::broadcast(h.minus_tau1());
   const V minus_tau2 = V::broadcast(h.minus_tau2());
   const V coupling = h.coupling(minus_tau2);
@@ -74,28 +87,28 @@ RYN_FLATTEN void reflect_row_group(const Reflectors& h, Matrix<T> a, Index r) {
   V t2[G];
   unrolled<G>([&](auto g) {
     t1[g] = minus_tau1 * s1[g];
-    t2[g] = Order::sum([&]() RYN_INLINE_LAMBDA { return Order::product(coupling, t1[g]); },
-                       [&]() RYN_INLINE_LAMBDA { return minus_tau2 * s2[g]; });
-    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 0)); }, [&]() RYN_INLINE_LAMBDA { return t2[g]; })
+    t2[g] = Operands::sum([&]() RYN_INLINE_LAMBDA { return Operands::product(coupling, t1[g]); },
+                          [&]() RYN_INLINE_LAMBDA { return minus_tau2 * s2[g]; });
+    Operands::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 0)); }, [&]() RYN_INLINE_LAMBDA { return t2[g]; })
         .store(x(g, 0));
-    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 1)) + t1[g]; },
-               [&]() RYN_INLINE_LAMBDA { return Order::product(V::broadcast(conj(h.w2(1))), t2[g]); })
+    Operands::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, 1)) + t1[g]; },
+                  [&]() RYN_INLINE_LAMBDA { return Operands::product(V::broadcast(conj(h.w2(1))), t2[g]); })
         .store(x(g, 1));
   });
   for (Index j = 2; j < n; ++j) {
     const V conj_w1 = V::broadcast(conj(h.w1(j)));
     const V conj_w2 = V::broadcast(conj(h.w2(j)));
     unrolled<G>([&](auto g) {
-      Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, j)) + Order::product(conj_w1, t1[g]); },
-                 [&]() RYN_INLINE_LAMBDA { return Order::product(conj_w2, t2[g]); })
+      Operands::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, j)) + Operands::product(conj_w1, t1[g]); },
+                    [&]() RYN_INLINE_LAMBDA { return Operands::product(conj_w2, t2[g]); })
           .store(x(g, j));
     });
   }
   // A real vector is its own conjugate, and keeps its register.
   const V conj_w1_last = is_complex<T> ? V::broadcast(conj(h.w1(n))) : w1_last;
   unrolled<G>([&](auto g) {
-    Order::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, n)); },
-               [&]() RYN_INLINE_LAMBDA { return Order::product(conj_w1_last, t1[g]); })
+    Operands::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, n)); },
+                  [&]() RYN_INLINE_LAMBDA { return Operands::product(conj_w1_last, t1[g]); })
         .store(x(g, n));
   });
 }
@@ -111,7 +124,7 @@ struct RealReflectors {
   double tau2;
   double g;  ///< w1 . w2
 
-  using Order = OperandOrder<Operands::coefficient_first>;
+  using Operands = AsWritten;
 
   double w1(Index j) const { return v1[j - 1]; }
   double w2(Index j) const { return v2[j]; }
@@ -175,7 +188,7 @@ struct ComplexReflectors {
   ComplexD minus_conj_tau2;
   ComplexD overlap;
 
-  using Order = OperandOrder<Operands::vector_first>;
+  using Operands = Reversed;
 
   ComplexD w1(Index k) const { return v1[k - 1]; }
   ComplexD w2(Index k) const { return v2[k]; }
