@@ -62,12 +62,20 @@ RYN_INLINE void add_partners(std::array<V, Count>& partial, Add& add) {
 }
 }  // namespace detail
 
-/// The registers `partial` added by a tree, register by register, add(a, b) being the sum of two. The tree may have
-/// more places than there are registers: a partner past the end is absent, and the sum it would meet goes up as it is,
+/// The registers `partial` added by a tree, register by register, add(a, b) being the sum of two. They fill the first
+/// places of the tree, all or fewer: a partner past the end is absent, and the sum that would meet it goes up as it is,
 /// so that Tree<1, 2> adds three registers as (s0 + s1) + s2.
 template <class V, std::size_t Count, int... Distances, class Add = Plus>
-RYN_INLINE V fold_registers(std::array<V, Count> partial, Tree<Distances...>, [[maybe_unused]] Add add = {}) {
-  static_assert(Tree<Distances...>::size >= Count);
+requires(Count > 0 && Count <= Tree<Distances...>::size) RYN_INLINE V
+    fold_first_places(std::array<V, Count> partial, Tree<Distances...>, [[maybe_unused]] Add add = {}) {
+  (detail::add_partners<Distances>(partial, add), ...);
+  return partial[0];
+}
+
+/// The same with a register in every place of the tree, as most folds have; any other count is refused.
+template <class V, std::size_t Count, int... Distances, class Add = Plus>
+requires(Count == Tree<Distances...>::size) RYN_INLINE V
+    fold_registers(std::array<V, Count> partial, Tree<Distances...>, [[maybe_unused]] Add add = {}) {
   (detail::add_partners<Distances>(partial, add), ...);
   return partial[0];
 }

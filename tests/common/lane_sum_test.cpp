@@ -18,16 +18,26 @@ TEST(LaneSum, FollowsItsTreePeelAndStart) {
   }
 }
 
-TEST(LaneSum, FoldsRegistersByATreeWhosePartnersMayBeAbsent) {
+TEST(LaneSum, FoldsRegistersIntoTheFirstPlacesOfATree) {
   Random random;
   for (int trial = 0; trial < 20; ++trial) {
     const auto p = random.uniform<double>(4);
     EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2], p[3]}, Tree<2, 1>{}), (p[0] + p[2]) + (p[1] + p[3]));
-    EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2]}, Tree<1, 2>{}), (p[0] + p[1]) + p[2]);
-    EXPECT_EQ(fold_registers(std::array{p[0], p[1], p[2]}, Tree<2, 1>{}), (p[0] + p[2]) + p[1]);
-    EXPECT_EQ(fold_registers(std::array{p[0], p[1]}, Tree<1, 2>{}), p[0] + p[1]);
+    EXPECT_EQ(fold_first_places(std::array{p[0], p[1], p[2], p[3]}, Tree<1, 2>{}), (p[0] + p[1]) + (p[2] + p[3]));
+    EXPECT_EQ(fold_first_places(std::array{p[0], p[1], p[2]}, Tree<1, 2>{}), (p[0] + p[1]) + p[2]);
+    EXPECT_EQ(fold_first_places(std::array{p[0], p[1], p[2]}, Tree<2, 1>{}), (p[0] + p[2]) + p[1]);
+    EXPECT_EQ(fold_first_places(std::array{p[0], p[1]}, Tree<1, 2>{}), p[0] + p[1]);
   }
 }
+
+/// Whether fold_registers takes Count registers for the tree.
+template <std::size_t Count, class FoldingTree>
+constexpr bool folds_registers = requires(std::array<double, Count> s) {
+  fold_registers(s, FoldingTree{});
+};
+
+// Only fold_first_places leaves places empty, so a fold whose count of registers has gone wrong does not build.
+static_assert(folds_registers<4, Tree<2, 1>> && !folds_registers<3, Tree<2, 1>> && !folds_registers<8, Tree<2, 1>>);
 
 }  // namespace
 }  // namespace ryn::test

@@ -132,12 +132,13 @@ struct Streams {
         s[odd] = p.apply(s[odd], two[1]);
       });
     });
-    if (k > 0) running = fold_registers(in_tree_order(s), Tree<1, 2>{});
+    if (k > 0) running = fold_first_places(in_tree_order(s), Tree<1, 2>{});
     for (; k < n; ++k) running = p.apply(running, p(k));
     return running;
   }
 
-  /// The streams in their places in the tree, which adds neighbours first.
+  /// The streams in their places in the tree, which adds neighbours first. Four streams add as (s0 + s2) + (s1 + s3)
+  /// with the odd pair as the first operand, which decides the NaN that the sum passes on when both pairs hold one.
   template <class V>
   RYN_INLINE static std::array<V, Count> in_tree_order(std::array<V, Count> s) {
     if constexpr (Count == 4) {
