@@ -96,8 +96,8 @@ RYN_FLATTEN void reflect_row_group(const Reflectors& h, Matrix<T> a, Index r) {
         .store(x(g, 1));
   });
   for (Index j = 2; j < n; ++j) {
-    const V conj_w1 = V::broadcast(conj(h.w1(j)));
     const V conj_w2 = V::broadcast(conj(h.w2(j)));
+    const V conj_w1 = V::broadcast(conj(h.w1(j)));
     unrolled<G>([&](auto g) {
       Operands::sum([&]() RYN_INLINE_LAMBDA { return V::load(x(g, j)) + Operands::product(conj_w1, t1[g]); },
                     [&]() RYN_INLINE_LAMBDA { return Operands::product(conj_w2, t2[g]); })
