@@ -6,6 +6,7 @@
 // result unread; alpha is never tested. Nothing is checked, and the result is 0 unless stated.
 #pragma once
 
+#include "ryn/sparse/names.h"
 #include "ryn/types.h"
 
 #define RYN_BSR_MV_PARAMETERS(T)                                                                    \
@@ -69,40 +70,25 @@ struct StoreAuxiliary;
 }  // namespace sparse
 
 /// y := alpha * A * x + beta * y. Beta comes first.
-RYN_API void ryn_sparse_s_bsr0ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float));
-RYN_API void ryn_sparse_d_bsr0ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double));
-RYN_API void ryn_sparse_c_bsr0ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF));
-RYN_API void ryn_sparse_z_bsr0ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD));
-RYN_API void ryn_sparse_s_bsr1ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float));
-RYN_API void ryn_sparse_d_bsr1ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double));
-RYN_API void ryn_sparse_c_bsr1ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF));
-RYN_API void ryn_sparse_z_bsr1ng_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_mv.def"
+#undef RYN_ENTRY
 
 /// The same for all block rows.
-RYN_API Int ryn_sparse_s_bsr_ng_avx512_sp_mv_i4_avx(RYN_BSR_WHOLE_MV_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ng_avx512_sp_mv_i4_avx(RYN_BSR_WHOLE_MV_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ng_avx512_sp_mv_i4_avx(RYN_BSR_WHOLE_MV_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ng_avx512_sp_mv_i4_avx(RYN_BSR_WHOLE_MV_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_WHOLE_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_mv_whole.def"
+#undef RYN_ENTRY
 
 /// The product with the whole blocks of a block triangular or block diagonal matrix. Any other type leaves y as it is.
-RYN_API void ryn_sparse_s_bsr0nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float), Int type, Int fill, Int);
-RYN_API void ryn_sparse_d_bsr0nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double), Int type, Int fill, Int);
-RYN_API void ryn_sparse_c_bsr0nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF), Int type, Int fill, Int);
-RYN_API void ryn_sparse_z_bsr0nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD), Int type, Int fill, Int);
-RYN_API void ryn_sparse_s_bsr1nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float), Int type, Int fill, Int);
-RYN_API void ryn_sparse_d_bsr1nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double), Int type, Int fill, Int);
-RYN_API void ryn_sparse_c_bsr1nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF), Int type, Int fill, Int);
-RYN_API void ryn_sparse_z_bsr1nblt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD), Int type, Int fill, Int);
+#define RYN_ENTRY(name, ...) \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill, Int);
+#include "ryn/sparse/bsr_mv_block_triangle.def"
+#undef RYN_ENTRY
 
 /// The product with a triangular matrix and its stored diagonal. Any other type leaves y as it is.
-RYN_API void ryn_sparse_s_bsr0nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float), Int type, Int fill);
-RYN_API void ryn_sparse_d_bsr0nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double), Int type, Int fill);
-RYN_API void ryn_sparse_c_bsr0nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF), Int type, Int fill);
-RYN_API void ryn_sparse_z_bsr0nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD), Int type, Int fill);
-RYN_API void ryn_sparse_s_bsr1nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(float), Int type, Int fill);
-RYN_API void ryn_sparse_d_bsr1nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(double), Int type, Int fill);
-RYN_API void ryn_sparse_c_bsr1nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexF), Int type, Int fill);
-RYN_API void ryn_sparse_z_bsr1nt_n_mv_ker_i4_avx(RYN_BSR_MV_PARAMETERS(ComplexD), Int type, Int fill);
+#define RYN_ENTRY(name, ...) RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill);
+#include "ryn/sparse/bsr_mv_triangle.def"
+#undef RYN_ENTRY
 
 /// y := y + w - D * x, for one diagonal block, by rows, in each block row.
 RYN_API Int ryn_sparse_s_block_diag_mv_ker_i4_avx(RYN_BLOCK_DIAG_MV_PARAMETERS(float));
@@ -118,63 +104,50 @@ RYN_API Int ryn_sparse_z_bsr_ng_n_mm_rows_i4_avx(RYN_BSR_MM_PARAMETERS(ComplexD)
 
 /// Adds alpha times one block row of A times the BSR matrix B to the matching rows of C, which is stored by columns.
 /// A and C are positioned at that block row, and every index is used as it is stored.
-RYN_API Int ryn_sparse_s_bsr_ng_n_spmmd_f_ker_i4_avx(RYN_BSR_SPMMD_F_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ng_n_spmmd_f_ker_i4_avx(RYN_BSR_SPMMD_F_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ng_n_spmmd_f_ker_i4_avx(RYN_BSR_SPMMD_F_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ng_n_spmmd_f_ker_i4_avx(RYN_BSR_SPMMD_F_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SPMMD_F_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_spmmd_by_columns.def"
+#undef RYN_ENTRY
 
 /// The same for C by rows, of which `scaled_columns` columns are first multiplied by beta.
-RYN_API Int ryn_sparse_s_bsr_ng_n_spmmd_c_ker_i4_avx(RYN_BSR_SPMMD_C_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ng_n_spmmd_c_ker_i4_avx(RYN_BSR_SPMMD_C_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ng_n_spmmd_c_ker_i4_avx(RYN_BSR_SPMMD_C_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ng_n_spmmd_c_ker_i4_avx(RYN_BSR_SPMMD_C_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SPMMD_C_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_spmmd_by_rows.def"
+#undef RYN_ENTRY
 
-/// Solves block row row_order[position] of L * y = alpha * x. `row_bound` holds the starts of the rows, and
-/// `diag_position`, from 0, their first blocks that are not left of the diagonal. In a block triangular or block
-/// diagonal matrix the diagonal block is applied through its LU factors; in any other it is triangular, and must be
-/// stored.
-RYN_API Int ryn_sparse_s_bsr_ntl_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ntl_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ntl_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ntl_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(ComplexD));
-
-/// The same for an upper triangle. `row_bound` holds the ends of the rows, and the diagonal block may be missing.
-RYN_API Int ryn_sparse_s_bsr_ntu_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ntu_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ntu_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ntu_sv_ker_i4_avx(RYN_BSR_SV_PARAMETERS(ComplexD));
+/// Solves block row row_order[position] of L * y = alpha * x (ntl), or of U * y = alpha * x (ntu). `row_bound` holds
+/// the starts of the rows, and `diag_position`, from 0, their first blocks that are not left of the diagonal. In a
+/// block triangular or block diagonal matrix the diagonal block is applied through its LU factors; in any other it is
+/// triangular, and must be stored. For U, `row_bound` holds the ends of the rows, and the diagonal block may be
+/// missing.
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_solve_triangle.def"
+#undef RYN_ENTRY
 
 /// Solves one block row of op(D) * y = alpha * x with the LU factors of its diagonal block.
-RYN_API Int ryn_sparse_s_bsr_ntd_sv_ker_i4_avx(RYN_BSR_DIAG_SV_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ntd_sv_ker_i4_avx(RYN_BSR_DIAG_SV_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ntd_sv_ker_i4_avx(RYN_BSR_DIAG_SV_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ntd_sv_ker_i4_avx(RYN_BSR_DIAG_SV_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_DIAG_SV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_solve_diagonal.def"
+#undef RYN_ENTRY
 
 /// The same, never transposed, for n right-hand sides that are stored without padding.
-RYN_API Int ryn_sparse_s_bsr_ntd_sm_ker_i4_avx(RYN_BSR_DIAG_SM_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ntd_sm_ker_i4_avx(RYN_BSR_DIAG_SM_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ntd_sm_ker_i4_avx(RYN_BSR_DIAG_SM_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ntd_sm_ker_i4_avx(RYN_BSR_DIAG_SM_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_DIAG_SM_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_solve_diagonal_many.def"
+#undef RYN_ENTRY
 
 /// Solves a whole block triangular system, factoring each diagonal block; a missing one is the identity. A letter other
 /// than the capitals 'L' and 'U' selects the block diagonal. Returns 2, with y untouched, if there is no memory.
-RYN_API Int ryn_sparse_s_bsr_nt_sv_noopt_i4_avx(RYN_BSR_SV_NOOPT_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_nt_sv_noopt_i4_avx(RYN_BSR_SV_NOOPT_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_nt_sv_noopt_i4_avx(RYN_BSR_SV_NOOPT_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_nt_sv_noopt_i4_avx(RYN_BSR_SV_NOOPT_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SV_NOOPT_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_solve_unanalysed.def"
+#undef RYN_ENTRY
 
 /// The lower sweep of the LU smoother: r := r - L * x and x := inverse(D) * r, block row by block row. Block row 0 gets
 /// the second step whatever the range. Blocks and `inverses` are stored by rows, and the base is row_start[0].
-RYN_API Int ryn_sparse_s_bsr_ng_lu_smoother_lower_solve_def_i4_avx(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ng_lu_smoother_lower_solve_def_i4_avx(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ng_lu_smoother_lower_solve_def_i4_avx(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ng_lu_smoother_lower_solve_def_i4_avx(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_smoother_lower.def"
+#undef RYN_ENTRY
 
 /// The upper sweep: x := x - inverse(D) * U * x and y := y + x, last block row first. Returns 2 if there is no memory.
-RYN_API Int ryn_sparse_s_bsr_ng_lu_smoother_upper_solve_def_i4_avx(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_bsr_ng_lu_smoother_upper_solve_def_i4_avx(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_bsr_ng_lu_smoother_upper_solve_def_i4_avx(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_bsr_ng_lu_smoother_upper_solve_def_i4_avx(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/bsr_smoother_upper.def"
+#undef RYN_ENTRY
 
 /// The lower sweep on the blocks of L alone: `counts` of them in each block row, with `values` and `col_index`
 /// positioned at the first row visited. The complex kernels only update r, and leave x to their caller.

@@ -5,6 +5,7 @@
 // product conjugates. Each family is declared through the type of its members.
 #pragma once
 
+#include "ryn/sparse/names.h"
 #include "ryn/types.h"
 
 namespace ryn {
@@ -83,54 +84,36 @@ using DenseSymgsMv = void(const StoreAuxiliary*, const SymgsSchedule* schedule, 
 
 // CSR, rows [first, end). x is addressed by the column indices as they are stored; all other arrays are at the range.
 
-/// y := alpha * A * x. Beta is ignored.
-RYN_API sparse::RowRangeMv<float> ryn_sparse_s_csr_ng_n_mv_ker_i4_avx;
-RYN_API sparse::RowRangeMv<double> ryn_sparse_d_csr_ng_n_mv_ker_i4_avx;
-RYN_API sparse::RowRangeMv<ComplexF> ryn_sparse_c_csr_ng_n_mv_ker_i4_avx;
-RYN_API sparse::RowRangeMv<ComplexD> ryn_sparse_z_csr_ng_n_mv_ker_i4_avx;
-
-/// y := alpha * A * x + beta * y. y is read even when beta is zero.
-RYN_API sparse::RowRangeMv<float> ryn_sparse_s_csr_ng_n_mv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeMv<double> ryn_sparse_d_csr_ng_n_mv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeMv<ComplexF> ryn_sparse_c_csr_ng_n_mv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeMv<ComplexD> ryn_sparse_z_csr_ng_n_mv_ker_beta_i4_avx;
+/// y := alpha * A * x, where beta is ignored, or with _beta y := alpha * A * x + beta * y, where y is read even when
+/// beta is zero.
+#define RYN_ENTRY(name, ...) RYN_API sparse::RowRangeMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_mv_rows.def"
+#undef RYN_ENTRY
 
 /// The same two products, which also store the sum of y[i] * x[first + base + i] in `dot`.
-RYN_API sparse::RowRangeDotMv<float> ryn_sparse_s_csr_ng_n_dotmv_ker_i4_avx;
-RYN_API sparse::RowRangeDotMv<double> ryn_sparse_d_csr_ng_n_dotmv_ker_i4_avx;
-RYN_API sparse::RowRangeDotMv<ComplexF> ryn_sparse_c_csr_ng_n_dotmv_ker_i4_avx;
-RYN_API sparse::RowRangeDotMv<ComplexD> ryn_sparse_z_csr_ng_n_dotmv_ker_i4_avx;
-RYN_API sparse::RowRangeDotMv<float> ryn_sparse_s_csr_ng_n_dotmv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeDotMv<double> ryn_sparse_d_csr_ng_n_dotmv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeDotMv<ComplexF> ryn_sparse_c_csr_ng_n_dotmv_ker_beta_i4_avx;
-RYN_API sparse::RowRangeDotMv<ComplexD> ryn_sparse_z_csr_ng_n_dotmv_ker_beta_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::RowRangeDotMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_dotmv_rows.def"
+#undef RYN_ENTRY
 
 /// y := alpha * A * x + beta * y for a matrix whose entries are all 1. Here y and `row_start` are whole, and y is not
 /// read when beta is zero.
-RYN_API sparse::PatternMv<float> ryn_sparse_s_csr_ng_n_mv_ker_b_i4_avx;
-RYN_API sparse::PatternMv<double> ryn_sparse_d_csr_ng_n_mv_ker_b_i4_avx;
-RYN_API sparse::PatternMv<ComplexF> ryn_sparse_c_csr_ng_n_mv_ker_b_i4_avx;
-RYN_API sparse::PatternMv<ComplexD> ryn_sparse_z_csr_ng_n_mv_ker_b_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::PatternMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_mv_pattern.def"
+#undef RYN_ENTRY
 
 /// y := alpha * A^T * x + beta * y for `nrows` rows of A. Here x is at the range, and y is whole and counts from 0.
-RYN_API sparse::TransposedMv<float> ryn_sparse_s_csr_ng_t_mv_ker_i4_avx;
-RYN_API sparse::TransposedMv<double> ryn_sparse_d_csr_ng_t_mv_ker_i4_avx;
-RYN_API sparse::TransposedMv<ComplexF> ryn_sparse_c_csr_ng_t_mv_ker_i4_avx;
-RYN_API sparse::TransposedMv<ComplexD> ryn_sparse_z_csr_ng_t_mv_ker_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::TransposedMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_mv_transposed.def"
+#undef RYN_ENTRY
 
 /// Any operation on any type of matrix, over the rows (CSC: columns) [first, end) of whole arrays. Returns 0.
 ///
 /// Where a row yields one element of the result, y := alpha * op(A) * x + beta * y on the range. Where it scatters, as
 /// under a transposition or with one triangle of a symmetric matrix, its share of op(A) * x is added into y, and alpha
 /// and beta are ignored. For a triangular type in CSC form, the fill mode names the triangle of the transpose.
-RYN_API sparse::DefaultMv<float> ryn_sparse_s_csr_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<double> ryn_sparse_d_csr_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<ComplexF> ryn_sparse_c_csr_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<ComplexD> ryn_sparse_z_csr_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<float> ryn_sparse_s_csc_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<double> ryn_sparse_d_csc_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<ComplexF> ryn_sparse_c_csc_mv_def_ker_i4_avx;
-RYN_API sparse::DefaultMv<ComplexD> ryn_sparse_z_csc_mv_def_ker_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::DefaultMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_mv_default.def"
+#undef RYN_ENTRY
 
 // Merges of `count` partial results, `stride` elements apart, on the elements [first, end) of whole vectors.
 
@@ -157,32 +140,20 @@ RYN_API sparse::DiaMv<ComplexD> ryn_sparse_z_dia_mv_ker_i4_avx;
 // are at the range. Slice s stores slice_end[s] - slice_start[s] entries, rounded up to whole slice columns.
 
 /// y := alpha * A * x + beta * y, for a given height or for heights 8 and 4. y is not read when beta is zero.
-RYN_API sparse::EsbMv<float> ryn_sparse_s_xESB_SpMV_i4_avx;
-RYN_API sparse::EsbMv<double> ryn_sparse_d_xESB_SpMV_i4_avx;
-RYN_API sparse::EsbMv<ComplexF> ryn_sparse_c_xESB_SpMV_i4_avx;
-RYN_API sparse::EsbMv<ComplexD> ryn_sparse_z_xESB_SpMV_i4_avx;
-RYN_API sparse::FixedEsbMv<float> ryn_sparse_s_xESB_SpMV_8_i4_avx;
-RYN_API sparse::FixedEsbMv<double> ryn_sparse_d_xESB_SpMV_8_i4_avx;
-RYN_API sparse::FixedEsbMv<ComplexF> ryn_sparse_c_xESB_SpMV_8_i4_avx;
-RYN_API sparse::FixedEsbMv<ComplexD> ryn_sparse_z_xESB_SpMV_8_i4_avx;
-RYN_API sparse::FixedEsbMv<float> ryn_sparse_s_xESB_SpMV_4_i4_avx;
-RYN_API sparse::FixedEsbMv<double> ryn_sparse_d_xESB_SpMV_4_i4_avx;
-RYN_API sparse::FixedEsbMv<ComplexF> ryn_sparse_c_xESB_SpMV_4_i4_avx;
-RYN_API sparse::FixedEsbMv<ComplexD> ryn_sparse_z_xESB_SpMV_4_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::EsbMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/esb_mv.def"
+#undef RYN_ENTRY
+#define RYN_ENTRY(name, ...) RYN_API sparse::FixedEsbMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/esb_mv_fixed.def"
+#undef RYN_ENTRY
 
 /// The same, and the dot product of the new y with the same rows of x is stored in `dot`.
-RYN_API sparse::EsbDotMv<float> ryn_sparse_s_ESB_SpDOTMV_i4_avx;
-RYN_API sparse::EsbDotMv<double> ryn_sparse_d_ESB_SpDOTMV_i4_avx;
-RYN_API sparse::EsbDotMv<ComplexF> ryn_sparse_c_ESB_SpDOTMV_i4_avx;
-RYN_API sparse::EsbDotMv<ComplexD> ryn_sparse_z_ESB_SpDOTMV_i4_avx;
-RYN_API sparse::FixedEsbDotMv<float> ryn_sparse_s_ESB_SpDOTMV_8_i4_avx;
-RYN_API sparse::FixedEsbDotMv<double> ryn_sparse_d_ESB_SpDOTMV_8_i4_avx;
-RYN_API sparse::FixedEsbDotMv<ComplexF> ryn_sparse_c_ESB_SpDOTMV_8_i4_avx;
-RYN_API sparse::FixedEsbDotMv<ComplexD> ryn_sparse_z_ESB_SpDOTMV_8_i4_avx;
-RYN_API sparse::FixedEsbDotMv<float> ryn_sparse_s_ESB_SpDOTMV_4_i4_avx;
-RYN_API sparse::FixedEsbDotMv<double> ryn_sparse_d_ESB_SpDOTMV_4_i4_avx;
-RYN_API sparse::FixedEsbDotMv<ComplexF> ryn_sparse_c_ESB_SpDOTMV_4_i4_avx;
-RYN_API sparse::FixedEsbDotMv<ComplexD> ryn_sparse_z_ESB_SpDOTMV_4_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::EsbDotMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/esb_dotmv.def"
+#undef RYN_ENTRY
+#define RYN_ENTRY(name, ...) RYN_API sparse::FixedEsbDotMv<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/esb_dotmv_fixed.def"
+#undef RYN_ENTRY
 
 // A = F + B + D, with a forward and a backward part in slices whose starts count slice columns. Of the `nslices`
 // slices the last has only `tail_rows` rows if that is positive. All arrays but x are at the range.

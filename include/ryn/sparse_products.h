@@ -6,6 +6,7 @@
 // With a beta of zero, what it would scale is not read. Each family is declared through the type of its members.
 #pragma once
 
+#include "ryn/sparse/names.h"
 #include "ryn/types.h"
 
 namespace ryn {
@@ -19,16 +20,18 @@ using CsrMm = Int(Int first, Int end, Int n, T alpha, const T* values, const Int
 using SpmmCount = void(Int first, Int end, Int* marker, const Int* a_row_start, const Int* a_row_end, const void*,
                        const Int* a_col, const Int* b_row_start, const Int* b_row_end, const Int* b_col,
                        Int* c_row_count);
+#define RYN_CSR_SPMM_PARAMETERS(T)                                                                                     \
+  Int, Int branch_free, Int first, Int end, Int *marker, const Int *a_row_start, const Int *a_row_end, const T *a_val, \
+      const Int *a_col, const Int *b_row_start, const Int *b_row_end, const Int *b_col, const T *b_val, Int b_base,    \
+      Int c_base, const Int *c_row_ptr, T *c_val, Int *c_col
 template <class T>
-using CsrSpmm = void(Int, Int branch_free, Int first, Int end, Int* marker, const Int* a_row_start,
-                     const Int* a_row_end, const T* a_val, const Int* a_col, const Int* b_row_start,
-                     const Int* b_row_end, const Int* b_col, const T* b_val, Int b_base, Int c_base,
-                     const Int* c_row_ptr, T* c_val, Int* c_col);
+using CsrSpmm = void(RYN_CSR_SPMM_PARAMETERS(T));
+#define RYN_BSR_SPMM_PARAMETERS(T)                                                                                  \
+  Int, Int, Int first, Int end, Int *marker, const Int *a_row_start, const Int *a_row_end, const T *a_val,          \
+      const Int *a_col, const Int *b_row_start, const Int *b_row_end, const Int *b_col, const T *b_val, Int b_base, \
+      Int c_base, const Int *c_row_ptr, T *c_val, Int *c_col, Int block_size
 template <class T>
-using BsrSpmm = void(Int, Int, Int first, Int end, Int* marker, const Int* a_row_start, const Int* a_row_end,
-                     const T* a_val, const Int* a_col, const Int* b_row_start, const Int* b_row_end, const Int* b_col,
-                     const T* b_val, Int b_base, Int c_base, const Int* c_row_ptr, T* c_val, Int* c_col,
-                     Int block_size);
+using BsrSpmm = void(RYN_BSR_SPMM_PARAMETERS(T));
 
 /// The five arguments that describe the operand `x`, whose positions and columns count from its base.
 #define RYN_SPARSE_OPERAND(T, x) \
@@ -36,42 +39,57 @@ using BsrSpmm = void(Int, Int, Int first, Int end, Int* marker, const Int* a_row
 
 using SyprCount = void(Int* marker, Int* work_col, Int* cursor, Int first, Int end, RYN_SPARSE_OPERAND(void, a),
                        RYN_SPARSE_OPERAND(void, b), RYN_SPARSE_OPERAND(void, t), Int* c_row_count, Int* row_products);
+#define RYN_CSR_SYPR_PARAMETERS(T)                                                                         \
+  Int *marker, Int *work_col, T *work_val, Int *cursor, Int first, Int end, Int, RYN_SPARSE_OPERAND(T, a), \
+      RYN_SPARSE_OPERAND(T, b), RYN_SPARSE_OPERAND(T, t), Int c_base, T *c_val, Int *c_col, const Int *c_row_ptr
 template <class T>
-using CsrSypr = void(Int* marker, Int* work_col, T* work_val, Int* cursor, Int first, Int end, Int,
-                     RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, b), RYN_SPARSE_OPERAND(T, t), Int c_base, T* c_val,
-                     Int* c_col, const Int* c_row_ptr);
+using CsrSypr = void(RYN_CSR_SYPR_PARAMETERS(T));
+#define RYN_BSR_SYPR_PARAMETERS(T)                                                                                \
+  Int *marker, Int *work_col, T *work_val, Int *cursor, Int first, Int end, RYN_SPARSE_OPERAND(T, a),             \
+      RYN_SPARSE_OPERAND(T, b), RYN_SPARSE_OPERAND(T, t), Int c_base, T *c_val, Int *c_col, const Int *c_row_ptr, \
+      Int block_size
 template <class T>
-using BsrSypr = void(Int* marker, Int* work_col, T* work_val, Int* cursor, Int first, Int end, RYN_SPARSE_OPERAND(T, a),
-                     RYN_SPARSE_OPERAND(T, b), RYN_SPARSE_OPERAND(T, t), Int c_base, T* c_val, Int* c_col,
-                     const Int* c_row_ptr, Int block_size);
+using BsrSypr = void(RYN_BSR_SYPR_PARAMETERS(T));
 
 using SyrkCount = void(Int* marker, Int* cursor, Int first, Int end, RYN_SPARSE_OPERAND(void, a),
                        RYN_SPARSE_OPERAND(void, t), Int* c_row_count);
+#define RYN_CSR_SYRK_PARAMETERS(T)                                                                              \
+  Int *marker, Int *cursor, Int first, Int end, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t), Int c_base, \
+      T *c_val, Int *c_col, const Int *c_row_ptr
 template <class T>
-using CsrSyrk = void(Int* marker, Int* cursor, Int first, Int end, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t),
-                     Int c_base, T* c_val, Int* c_col, const Int* c_row_ptr);
+using CsrSyrk = void(RYN_CSR_SYRK_PARAMETERS(T));
 template <class T>
-using BsrSyrk = void(Int* marker, Int* cursor, Int first, Int end, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t),
-                     Int c_base, T* c_val, Int* c_col, const Int* c_row_ptr, Int block_size);
+using BsrSyrk = void(RYN_CSR_SYRK_PARAMETERS(T), Int block_size);
 
 // In the next four, `Alpha` is T for the kernels with `_alf_` in their names, and nothing for the others.
 
-template <class T, class... Alpha>
-using RowMajorSpmmd = Int(Int a_count, const Int* a_col, const T* a_val, Int c_count, Int c_first, const T* b_val,
-                          const Int* b_row_start, const Int* b_row_end, const Int* b_col, T* c, T beta, Alpha... alpha);
-template <class T, class... Alpha>
-using ColumnMajorSpmmd = Int(Int a_count, const Int* a_col, const T* a_val, const T* b_val, const Int* b_row_start,
-                             const Int* b_row_end, const Int* b_col, T* c, Int ldc, Alpha... alpha);
-template <class T, class... Alpha>
-using Syrkd = void(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t), Int* cursor,
-                   Alpha... alpha, T beta, T* c, Int ldc);
-template <class T, class... Alpha>
-using TransposedSyrkd = void(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), Alpha... alpha, T beta, T* c,
-                             Int ldc);
+// The lists of parameters take the declaration of that alpha after the type, where there is one.
 
+#define RYN_ROW_MAJOR_SPMMD_PARAMETERS(T, ...)                                                                     \
+  Int a_count, const Int *a_col, const T *a_val, Int c_count, Int c_first, const T *b_val, const Int *b_row_start, \
+      const Int *b_row_end, const Int *b_col, T *c, T beta __VA_OPT__(, __VA_ARGS__)
+template <class T, class... Alpha>
+using RowMajorSpmmd = Int(RYN_ROW_MAJOR_SPMMD_PARAMETERS(T, Alpha... alpha));
+#define RYN_COLUMN_MAJOR_SPMMD_PARAMETERS(T, ...)                                                              \
+  Int a_count, const Int *a_col, const T *a_val, const T *b_val, const Int *b_row_start, const Int *b_row_end, \
+      const Int *b_col, T *c, Int ldc __VA_OPT__(, __VA_ARGS__)
+template <class T, class... Alpha>
+using ColumnMajorSpmmd = Int(RYN_COLUMN_MAJOR_SPMMD_PARAMETERS(T, Alpha... alpha));
+#define RYN_SYRKD_PARAMETERS(T, ...)                                                                \
+  Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t), Int *cursor, \
+      __VA_OPT__(__VA_ARGS__, ) T beta, T *c, Int ldc
+template <class T, class... Alpha>
+using Syrkd = void(RYN_SYRKD_PARAMETERS(T, Alpha... alpha));
+#define RYN_TRANSPOSED_SYRKD_PARAMETERS(T, ...) \
+  Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), __VA_OPT__(__VA_ARGS__, ) T beta, T *c, Int ldc
+template <class T, class... Alpha>
+using TransposedSyrkd = void(RYN_TRANSPOSED_SYRKD_PARAMETERS(T, Alpha... alpha));
+
+#define RYN_SYPRD_PARAMETERS(T)                                                                                       \
+  Int first, Int end, Int c_order, Int b_order, RYN_SPARSE_OPERAND(T, a), const T *b, Int ldb, T alpha, T beta, T *c, \
+      Int ldc, T *work
 template <class T>
-using Syprd = void(Int first, Int end, Int c_order, Int b_order, RYN_SPARSE_OPERAND(T, a), const T* b, Int ldb, T alpha,
-                   T beta, T* c, Int ldc, T* work);
+using Syprd = void(RYN_SYPRD_PARAMETERS(T));
 
 /// `Marker` is Int* for unsorted rows, and nothing for sorted ones.
 template <class T, class... Marker>
@@ -117,52 +135,14 @@ RYN_API sparse::SpmmCount ryn_sparse_c_csr__g_n_spmm_notr_row_struct_i4_avx;
 RYN_API sparse::SpmmCount ryn_sparse_z_csr__g_n_spmm_notr_row_struct_i4_avx;
 
 /// The marker is indexed by the columns of B. Unless `branch_free` is 0, rows are cleared and then added to.
-RYN_API sparse::CsrSpmm<float> ryn_sparse_s_csr__g_n_spmm_notr_row_i4_avx;
-RYN_API sparse::CsrSpmm<double> ryn_sparse_d_csr__g_n_spmm_notr_row_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexF> ryn_sparse_c_csr__g_n_spmm_notr_row_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexD> ryn_sparse_z_csr__g_n_spmm_notr_row_i4_avx;
-RYN_API sparse::CsrSpmm<float> ryn_sparse_s_csr__g_n_spmm_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSpmm<double> ryn_sparse_d_csr__g_n_spmm_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexF> ryn_sparse_c_csr__g_n_spmm_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexD> ryn_sparse_z_csr__g_n_spmm_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSpmm<float> ryn_sparse_s_csr__g_n_spmm_notr_row_values_i4_avx;
-RYN_API sparse::CsrSpmm<double> ryn_sparse_d_csr__g_n_spmm_notr_row_values_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexF> ryn_sparse_c_csr__g_n_spmm_notr_row_values_i4_avx;
-RYN_API sparse::CsrSpmm<ComplexD> ryn_sparse_z_csr__g_n_spmm_notr_row_values_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::CsrSpmm<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_spmm.def"
+#undef RYN_ENTRY
 
 /// The letters are those of A, B and C. The marker is indexed by the columns of C.
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_ccc_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_ccc_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_ccc_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_ccc_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_crr_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_crr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_crr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_crr_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_rcr_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_rcr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_rcr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_rcr_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_rrr_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_rrr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_rrr_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_rrr_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_ccc_values_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_ccc_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_ccc_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_ccc_values_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_crr_values_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_crr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_crr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_crr_values_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_rcr_values_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_rcr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_rcr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_rcr_values_i4_avx;
-RYN_API sparse::BsrSpmm<float> ryn_sparse_s_bsr__g_n_spmm_notr_row_rrr_values_i4_avx;
-RYN_API sparse::BsrSpmm<double> ryn_sparse_d_bsr__g_n_spmm_notr_row_rrr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexF> ryn_sparse_c_bsr__g_n_spmm_notr_row_rrr_values_i4_avx;
-RYN_API sparse::BsrSpmm<ComplexD> ryn_sparse_z_bsr__g_n_spmm_notr_row_rrr_values_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::BsrSpmm<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/bsr_spmm.def"
+#undef RYN_ENTRY
 
 // sypr: the upper triangle of C := A * B * T, with whole diagonal blocks. T stands for the transpose of A and has
 // sorted rows; B is stored in full. The work row takes a row of A * B. cursor[k] is a number of leading entries of row
@@ -174,52 +154,14 @@ RYN_API sparse::SyprCount ryn_sparse_d_csr__g_n_sypr_notr_row_struct_i4_avx;
 RYN_API sparse::SyprCount ryn_sparse_c_csr__g_n_sypr_notr_row_struct_i4_avx;
 RYN_API sparse::SyprCount ryn_sparse_z_csr__g_n_sypr_notr_row_struct_i4_avx;
 
-RYN_API sparse::CsrSypr<float> ryn_sparse_s_csr__g_n_sypr_notr_row_i4_avx;
-RYN_API sparse::CsrSypr<double> ryn_sparse_d_csr__g_n_sypr_notr_row_i4_avx;
-RYN_API sparse::CsrSypr<ComplexF> ryn_sparse_c_csr__g_n_sypr_notr_row_i4_avx;
-RYN_API sparse::CsrSypr<ComplexD> ryn_sparse_z_csr__g_n_sypr_notr_row_i4_avx;
-RYN_API sparse::CsrSypr<float> ryn_sparse_s_csr__g_n_sypr_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSypr<double> ryn_sparse_d_csr__g_n_sypr_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSypr<ComplexF> ryn_sparse_c_csr__g_n_sypr_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSypr<ComplexD> ryn_sparse_z_csr__g_n_sypr_notr_row_pattern_i4_avx;
-RYN_API sparse::CsrSypr<float> ryn_sparse_s_csr__g_n_sypr_notr_row_values_i4_avx;
-RYN_API sparse::CsrSypr<double> ryn_sparse_d_csr__g_n_sypr_notr_row_values_i4_avx;
-RYN_API sparse::CsrSypr<ComplexF> ryn_sparse_c_csr__g_n_sypr_notr_row_values_i4_avx;
-RYN_API sparse::CsrSypr<ComplexD> ryn_sparse_z_csr__g_n_sypr_notr_row_values_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::CsrSypr<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_sypr.def"
+#undef RYN_ENTRY
 
 /// The first letter is that of A and T, the second that of B and C.
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_cc_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_cc_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_cc_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_cc_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_cr_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_cr_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_cr_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_cr_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_rc_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_rc_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_rc_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_rc_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_rr_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_rr_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_rr_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_rr_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_cc_values_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_cc_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_cc_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_cc_values_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_cr_values_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_cr_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_cr_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_cr_values_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_rc_values_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_rc_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_rc_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_rc_values_i4_avx;
-RYN_API sparse::BsrSypr<float> ryn_sparse_s_bsr__g_n_sypr_notr_rr_values_i4_avx;
-RYN_API sparse::BsrSypr<double> ryn_sparse_d_bsr__g_n_sypr_notr_rr_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexF> ryn_sparse_c_bsr__g_n_sypr_notr_rr_values_i4_avx;
-RYN_API sparse::BsrSypr<ComplexD> ryn_sparse_z_bsr__g_n_sypr_notr_rr_values_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::BsrSypr<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/bsr_sypr.def"
+#undef RYN_ENTRY
 
 // syrk: the upper triangle of C := A * T, with whole diagonal blocks. T has exactly the transposed structure of A, in
 // sorted rows. cursor[k] is exactly the number of entries of row k of T left of column `first`, and is left so for
@@ -231,91 +173,48 @@ RYN_API sparse::SyrkCount ryn_sparse_d_csr__g_n_syrk_notr_struct_i4_avx;
 RYN_API sparse::SyrkCount ryn_sparse_c_csr__g_n_syrk_notr_struct_i4_avx;
 RYN_API sparse::SyrkCount ryn_sparse_z_csr__g_n_syrk_notr_struct_i4_avx;
 
-RYN_API sparse::CsrSyrk<float> ryn_sparse_s_csr__g_n_syrk_notr_row_i4_avx;
-RYN_API sparse::CsrSyrk<double> ryn_sparse_d_csr__g_n_syrk_notr_row_i4_avx;
-RYN_API sparse::CsrSyrk<ComplexF> ryn_sparse_c_csr__g_n_syrk_notr_row_i4_avx;
-RYN_API sparse::CsrSyrk<ComplexD> ryn_sparse_z_csr__g_n_syrk_notr_row_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::CsrSyrk<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_syrk.def"
+#undef RYN_ENTRY
 
 /// For single real data the marker must also cover the columns of A, whose negative entries become -2.
-RYN_API sparse::BsrSyrk<float> ryn_sparse_s_bsr__g_n_syrk_notr_cc_i4_avx;
-RYN_API sparse::BsrSyrk<double> ryn_sparse_d_bsr__g_n_syrk_notr_cc_i4_avx;
-RYN_API sparse::BsrSyrk<ComplexF> ryn_sparse_c_bsr__g_n_syrk_notr_cc_i4_avx;
-RYN_API sparse::BsrSyrk<ComplexD> ryn_sparse_z_bsr__g_n_syrk_notr_cc_i4_avx;
-RYN_API sparse::BsrSyrk<float> ryn_sparse_s_bsr__g_n_syrk_notr_rr_i4_avx;
-RYN_API sparse::BsrSyrk<double> ryn_sparse_d_bsr__g_n_syrk_notr_rr_i4_avx;
-RYN_API sparse::BsrSyrk<ComplexF> ryn_sparse_c_bsr__g_n_syrk_notr_rr_i4_avx;
-RYN_API sparse::BsrSyrk<ComplexD> ryn_sparse_z_bsr__g_n_syrk_notr_rr_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::BsrSyrk<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/bsr_syrk.def"
+#undef RYN_ENTRY
 
 // Products with a dense result.
 
 /// Adds alpha times one row of A * B to the row `c`, after scaling its `c_count` elements from `c_first` on by beta.
 /// Positions and columns are used as subscripts as they stand.
-RYN_API sparse::RowMajorSpmmd<float> ryn_sparse_s_csr_ng_n_spmmd_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<double> ryn_sparse_d_csr_ng_n_spmmd_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<ComplexF> ryn_sparse_c_csr_ng_n_spmmd_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<ComplexD> ryn_sparse_z_csr_ng_n_spmmd_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<float, float> ryn_sparse_s_csr_ng_n_spmmd_alf_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<double, double> ryn_sparse_d_csr_ng_n_spmmd_alf_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<ComplexF, ComplexF> ryn_sparse_c_csr_ng_n_spmmd_alf_c_ker_i4_avx;
-RYN_API sparse::RowMajorSpmmd<ComplexD, ComplexD> ryn_sparse_z_csr_ng_n_spmmd_alf_c_ker_i4_avx;
+#define RYN_ENTRY(name, ...) \
+  RYN_API sparse::RowMajorSpmmd<RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name))> name;
+#include "ryn/sparse/csr_spmmd_by_rows.def"
+#undef RYN_ENTRY
 
 /// The same for a row whose elements are `ldc` apart, which is not scaled.
-RYN_API sparse::ColumnMajorSpmmd<float> ryn_sparse_s_csr_ng_n_spmmd_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<double> ryn_sparse_d_csr_ng_n_spmmd_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<ComplexF> ryn_sparse_c_csr_ng_n_spmmd_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<ComplexD> ryn_sparse_z_csr_ng_n_spmmd_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<float, float> ryn_sparse_s_csr_ng_n_spmmd_alf_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<double, double> ryn_sparse_d_csr_ng_n_spmmd_alf_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<ComplexF, ComplexF> ryn_sparse_c_csr_ng_n_spmmd_alf_f_ker_i4_avx;
-RYN_API sparse::ColumnMajorSpmmd<ComplexD, ComplexD> ryn_sparse_z_csr_ng_n_spmmd_alf_f_ker_i4_avx;
+#define RYN_ENTRY(name, ...) \
+  RYN_API sparse::ColumnMajorSpmmd<RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name))> name;
+#include "ryn/sparse/csr_spmmd_by_columns.def"
+#undef RYN_ENTRY
 
 /// The upper triangle of C := alpha * A * B * A^H + beta * C, for the Hermitian B of which the upper triangle is given.
 /// `work` has `b_order` elements.
-RYN_API sparse::Syprd<float> ryn_sparse_s_csr__g_n_syprd_c_ker_i4_avx;
-RYN_API sparse::Syprd<double> ryn_sparse_d_csr__g_n_syprd_c_ker_i4_avx;
-RYN_API sparse::Syprd<ComplexF> ryn_sparse_c_csr__g_n_syprd_c_ker_i4_avx;
-RYN_API sparse::Syprd<ComplexD> ryn_sparse_z_csr__g_n_syprd_c_ker_i4_avx;
-RYN_API sparse::Syprd<float> ryn_sparse_s_csr__g_n_syprd_f_ker_i4_avx;
-RYN_API sparse::Syprd<double> ryn_sparse_d_csr__g_n_syprd_f_ker_i4_avx;
-RYN_API sparse::Syprd<ComplexF> ryn_sparse_c_csr__g_n_syprd_f_ker_i4_avx;
-RYN_API sparse::Syprd<ComplexD> ryn_sparse_z_csr__g_n_syprd_f_ker_i4_avx;
+#define RYN_ENTRY(name, ...) RYN_API sparse::Syprd<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_syprd.def"
+#undef RYN_ENTRY
 
 /// The upper triangle of C := alpha * A * T + beta * C, with T and the cursor as for syrk.
-RYN_API sparse::Syrkd<float> ryn_sparse_s_csr__g_n_syrkd_c_ker_i4_avx;
-RYN_API sparse::Syrkd<double> ryn_sparse_d_csr__g_n_syrkd_c_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexF> ryn_sparse_c_csr__g_n_syrkd_c_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexD> ryn_sparse_z_csr__g_n_syrkd_c_ker_i4_avx;
-RYN_API sparse::Syrkd<float> ryn_sparse_s_csr__g_n_syrkd_f_ker_i4_avx;
-RYN_API sparse::Syrkd<double> ryn_sparse_d_csr__g_n_syrkd_f_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexF> ryn_sparse_c_csr__g_n_syrkd_f_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexD> ryn_sparse_z_csr__g_n_syrkd_f_ker_i4_avx;
-RYN_API sparse::Syrkd<float, float> ryn_sparse_s_csr__g_n_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::Syrkd<double, double> ryn_sparse_d_csr__g_n_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexF, ComplexF> ryn_sparse_c_csr__g_n_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexD, ComplexD> ryn_sparse_z_csr__g_n_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::Syrkd<float, float> ryn_sparse_s_csr__g_n_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::Syrkd<double, double> ryn_sparse_d_csr__g_n_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexF, ComplexF> ryn_sparse_c_csr__g_n_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::Syrkd<ComplexD, ComplexD> ryn_sparse_z_csr__g_n_syrkd_alf_f_ker_i4_avx;
+#define RYN_ENTRY(name, ...) \
+  RYN_API sparse::Syrkd<RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name))> name;
+#include "ryn/sparse/csr_syrkd.def"
+#undef RYN_ENTRY
 
 /// Scales the whole upper triangle of C by beta, and adds to both triangles alpha * S^H * S, where S is the rows
 /// [first, end) of A. Calls that run at the same time need a C each.
-RYN_API sparse::TransposedSyrkd<float> ryn_sparse_s_csr__g_t_syrkd_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<double> ryn_sparse_d_csr__g_t_syrkd_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexF> ryn_sparse_c_csr__g_t_syrkd_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexD> ryn_sparse_z_csr__g_t_syrkd_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<float> ryn_sparse_s_csr__g_t_syrkd_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<double> ryn_sparse_d_csr__g_t_syrkd_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexF> ryn_sparse_c_csr__g_t_syrkd_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexD> ryn_sparse_z_csr__g_t_syrkd_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<float, float> ryn_sparse_s_csr__g_t_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<double, double> ryn_sparse_d_csr__g_t_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexF, ComplexF> ryn_sparse_c_csr__g_t_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexD, ComplexD> ryn_sparse_z_csr__g_t_syrkd_alf_c_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<float, float> ryn_sparse_s_csr__g_t_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<double, double> ryn_sparse_d_csr__g_t_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexF, ComplexF> ryn_sparse_c_csr__g_t_syrkd_alf_f_ker_i4_avx;
-RYN_API sparse::TransposedSyrkd<ComplexD, ComplexD> ryn_sparse_z_csr__g_t_syrkd_alf_f_ker_i4_avx;
+#define RYN_ENTRY(name, ...) \
+  RYN_API sparse::TransposedSyrkd<RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name))> name;
+#include "ryn/sparse/csr_syrkd_transposed.def"
+#undef RYN_ENTRY
 // NOLINTEND(bugprone-reserved-identifier)
 
 // One row of C := alpha * A + B, in CSR (block size 1) or BSR. Every array is passed at the row. A block is transposed

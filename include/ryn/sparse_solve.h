@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ryn/sparse/names.h"
 #include "ryn/types.h"
 
 namespace ryn {
@@ -65,29 +66,21 @@ using CompactSmoother = Int(Int m, Int, const std::uint8_t* near_count, const st
 // One element of y := alpha * inv(op(A)) * b; b may be y. `diag_pos` gives, counted from 0 under either base, where a
 // row's diagonal entry stands or would stand. All return 0.
 
-/// Row row_order[i] of a lower triangle. `row_bound` holds the beginnings of the rows.
-RYN_API sparse::RowSolve<float> ryn_sparse_s_csr_ntl_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<double> ryn_sparse_d_csr_ntl_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<ComplexF> ryn_sparse_c_csr_ntl_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<ComplexD> ryn_sparse_z_csr_ntl_sv_ker_i4_avx;
+/// Row row_order[i] of a lower triangle (ntl), whose `row_bound` holds the beginnings of the rows, or of an upper one
+/// (ntu), whose `row_bound` holds their ends.
+#define RYN_ENTRY(name, ...) RYN_API sparse::RowSolve<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_solve_triangle.def"
+#undef RYN_ENTRY
 
-/// Row row_order[i] of an upper triangle. `row_bound` holds the ends of the rows.
-RYN_API sparse::RowSolve<float> ryn_sparse_s_csr_ntu_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<double> ryn_sparse_d_csr_ntu_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<ComplexF> ryn_sparse_c_csr_ntu_sv_ker_i4_avx;
-RYN_API sparse::RowSolve<ComplexD> ryn_sparse_z_csr_ntu_sv_ker_i4_avx;
+/// A row of a diagonal matrix (ntd), or of a conjugated complex one (ctd).
+#define RYN_ENTRY(name, ...) RYN_API sparse::DiagonalSolve<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_solve_diagonal.def"
+#undef RYN_ENTRY
 
-/// A row of a diagonal matrix.
-RYN_API sparse::DiagonalSolve<float> ryn_sparse_s_csr_ntd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<double> ryn_sparse_d_csr_ntd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<ComplexF> ryn_sparse_c_csr_ntd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<ComplexD> ryn_sparse_z_csr_ntd_sv_ker_i4_avx;
-
-/// A row of a conjugated diagonal matrix. The real members do nothing.
-RYN_API sparse::DiagonalSolve<float> ryn_sparse_s_csr_ctd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<double> ryn_sparse_d_csr_ctd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<ComplexF> ryn_sparse_c_csr_ctd_sv_ker_i4_avx;
-RYN_API sparse::DiagonalSolve<ComplexD> ryn_sparse_z_csr_ctd_sv_ker_i4_avx;
+/// A row of a conjugated real diagonal matrix, which does nothing.
+#define RYN_ENTRY(name, ...) RYN_API sparse::DiagonalSolve<RYN_SPARSE_ELEMENT_OF(name)> name;
+#include "ryn/sparse/csr_solve_conjugate_diagonal.def"
+#undef RYN_ENTRY
 
 // x := inv(T) * b for the lower or upper triangle T of a dense block stored by columns; b may be x. The diagonal of the
 // block is not read.

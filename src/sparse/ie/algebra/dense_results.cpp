@@ -162,106 +162,65 @@ namespace ryn {
 using namespace sparse::algebra;
 using enum sparse::Layout;
 
+/// The layout of the dense matrices of a kernel: by rows (_c_) or by columns (_f_).
+consteval sparse::Layout dense_layout_of(std::string_view name) {
+  return sparse::name_has(name, "_f_ker_") ? column_major : row_major;
+}
+
 /// The matrix of the arguments RYN_SPARSE_OPERAND(T, x).
 #define RYN_MATRIX_OF(x) \
   { x##_row_start, x##_row_end, x##_col, x##_val, x##_base }
 
 // Where an entry lists `alpha` last, the kernel takes that argument.
 
-#define RYN_ENTRY(name, T, ...)                                                                             \
-  RYN_API Int name(Int a_count, const Int* a_col, const T* a_val, Int c_count, Int c_first, const T* b_val, \
-                   const Int* b_row_start, const Int* b_row_end, const Int* b_col, T* c,                    \
-                   T beta __VA_OPT__(, T __VA_ARGS__)) {                                                    \
-    if (c_count > 0) scale<T>({c + c_first, 1}, {0, c_count}, beta);                                        \
-    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, 1});       \
-    return 0;                                                                                               \
+#define RYN_ENTRY(name, ...)                                                                                    \
+  RYN_API Int name(RYN_ROW_MAJOR_SPMMD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
+                                                      __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                      \
+    if (c_count > 0) scale<T>({c + c_first, 1}, {0, c_count}, beta);                                            \
+    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, 1});           \
+    return 0;                                                                                                   \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_c_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_c_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_c_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_c_ker_i4_avx, ComplexD)
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_alf_c_ker_i4_avx, float, alpha)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_alf_c_ker_i4_avx, double, alpha)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_alf_c_ker_i4_avx, ComplexF, alpha)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_alf_c_ker_i4_avx, ComplexD, alpha)
+#include "ryn/sparse/csr_spmmd_by_rows.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, ...)                                                                           \
-  RYN_API Int name(Int a_count, const Int* a_col, const T* a_val, const T* b_val, const Int* b_row_start, \
-                   const Int* b_row_end, const Int* b_col, T* c, Int ldc __VA_OPT__(, T __VA_ARGS__)) {   \
-    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, ldc});   \
-    return 0;                                                                                             \
+#define RYN_ENTRY(name, ...)                                                                                       \
+  RYN_API Int name(RYN_COLUMN_MAJOR_SPMMD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
+                                                         __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                         \
+    spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, ldc});            \
+    return 0;                                                                                                      \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_f_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_f_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_f_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_f_ker_i4_avx, ComplexD)
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_spmmd_alf_f_ker_i4_avx, float, alpha)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_spmmd_alf_f_ker_i4_avx, double, alpha)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_spmmd_alf_f_ker_i4_avx, ComplexF, alpha)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_spmmd_alf_f_ker_i4_avx, ComplexD, alpha)
+#include "ryn/sparse/csr_spmmd_by_columns.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, layout, ...)                                                                               \
-  RYN_API void name(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), RYN_SPARSE_OPERAND(T, t), Int* cursor, \
-                    __VA_OPT__(T __VA_ARGS__, ) T beta, T* c, Int ldc) {                                              \
-    syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), RYN_MATRIX_OF(t), cursor, {__VA_ARGS__}, beta,                  \
-             {c, ldc, layout});                                                                                       \
+#define RYN_ENTRY(name, ...)                                                                                     \
+  RYN_API void name(                                                                                             \
+      RYN_SYRKD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                       \
+    syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), RYN_MATRIX_OF(t), cursor, {__VA_ARGS__}, beta,             \
+             {c, ldc, dense_layout_of(#name)});                                                                  \
   }
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_c_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_c_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_c_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_c_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_f_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_f_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_f_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_f_ker_i4_avx, ComplexD, column_major)
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_alf_c_ker_i4_avx, float, row_major, alpha)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_alf_c_ker_i4_avx, double, row_major, alpha)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_alf_c_ker_i4_avx, ComplexF, row_major, alpha)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_alf_c_ker_i4_avx, ComplexD, row_major, alpha)
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syrkd_alf_f_ker_i4_avx, float, column_major, alpha)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syrkd_alf_f_ker_i4_avx, double, column_major, alpha)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syrkd_alf_f_ker_i4_avx, ComplexF, column_major, alpha)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syrkd_alf_f_ker_i4_avx, ComplexD, column_major, alpha)
+#include "ryn/sparse/csr_syrkd.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, layout, ...)                                                                            \
-  RYN_API void name(Int first, Int end, Int c_order, RYN_SPARSE_OPERAND(T, a), __VA_OPT__(T __VA_ARGS__, ) T beta, \
-                    T* c, Int ldc) {                                                                               \
-    transposed_syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), {__VA_ARGS__}, beta, {c, ldc, layout});           \
+#define RYN_ENTRY(name, ...)                                                                                      \
+  RYN_API void name(RYN_TRANSPOSED_SYRKD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
+                                                        __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                        \
+    transposed_syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), {__VA_ARGS__}, beta,                             \
+                        {c, ldc, dense_layout_of(#name)});                                                        \
   }
-RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_c_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_c_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_c_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_c_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_f_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_f_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_f_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_f_ker_i4_avx, ComplexD, column_major)
-RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_alf_c_ker_i4_avx, float, row_major, alpha)
-RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_alf_c_ker_i4_avx, double, row_major, alpha)
-RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_alf_c_ker_i4_avx, ComplexF, row_major, alpha)
-RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_alf_c_ker_i4_avx, ComplexD, row_major, alpha)
-RYN_ENTRY(ryn_sparse_s_csr__g_t_syrkd_alf_f_ker_i4_avx, float, column_major, alpha)
-RYN_ENTRY(ryn_sparse_d_csr__g_t_syrkd_alf_f_ker_i4_avx, double, column_major, alpha)
-RYN_ENTRY(ryn_sparse_c_csr__g_t_syrkd_alf_f_ker_i4_avx, ComplexF, column_major, alpha)
-RYN_ENTRY(ryn_sparse_z_csr__g_t_syrkd_alf_f_ker_i4_avx, ComplexD, column_major, alpha)
+#include "ryn/sparse/csr_syrkd_transposed.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, layout)                                                                                     \
-  RYN_API void name(Int first, Int end, Int c_order, Int b_order, RYN_SPARSE_OPERAND(T, a), const T* b, Int ldb,       \
-                    T alpha, T beta, T* c, Int ldc, T* work) {                                                         \
-    syprd<T>({first, end}, c_order, b_order, RYN_MATRIX_OF(a), {b, ldb, layout}, alpha, beta, {c, ldc, layout}, work); \
+#define RYN_ENTRY(name)                                                                                       \
+  RYN_API void name(RYN_SYPRD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                      \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                    \
+    syprd<T>({first, end}, c_order, b_order, RYN_MATRIX_OF(a), {b, ldb, dense_layout_of(#name)}, alpha, beta, \
+             {c, ldc, dense_layout_of(#name)}, work);                                                         \
   }
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syprd_c_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syprd_c_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syprd_c_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syprd_c_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_csr__g_n_syprd_f_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_csr__g_n_syprd_f_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_csr__g_n_syprd_f_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_csr__g_n_syprd_f_ker_i4_avx, ComplexD, column_major)
+#include "ryn/sparse/csr_syprd.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

@@ -10,13 +10,22 @@
 //   clear(span)           those entries of the result become zero; for Merging::branch_free only
 #pragma once
 
+#include <string_view>
+
 #include "common/inline.h"
+#include "ryn/sparse/names.h"
 #include "sparse/ie/algebra/pattern.h"
 
 namespace ryn::sparse::algebra {
 
 /// What a kernel writes: columns and values, only columns, or only values. All find the same slots.
 enum class Phase { full, pattern, values };
+
+/// The phase of a kernel that writes both, or has _pattern or _values in its name.
+consteval Phase phase_of(std::string_view name) {
+  if (sparse::name_has(name, "_pattern_")) return Phase::pattern;
+  return sparse::name_has(name, "_values_") ? Phase::values : Phase::full;
+}
 
 /// Whether a product is tested for being the first of its entry, or always added to an entry that was cleared.
 enum class Merging { branching, branch_free };

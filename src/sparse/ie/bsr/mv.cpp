@@ -240,55 +240,37 @@ using enum sparse::Layout;
 #define RYN_PRODUCT(T, first, end) \
   Product<T> { first, end, block_size, {row_start, row_start + 1, col_index, values, base}, {alpha, beta}, x, y }
 
-#define RYN_ENTRY(name, T, layout) \
-  RYN_API void name(RYN_BSR_MV_PARAMETERS(T)) { multiply_general<layout>(RYN_PRODUCT(T, first, end)); }
-RYN_ENTRY(ryn_sparse_s_bsr0ng_n_mv_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_bsr0ng_n_mv_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_bsr0ng_n_mv_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_bsr0ng_n_mv_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_bsr1ng_n_mv_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_bsr1ng_n_mv_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_bsr1ng_n_mv_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_bsr1ng_n_mv_ker_i4_avx, ComplexD, column_major)
+#define RYN_ENTRY(name, layout)                                           \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                \
+    multiply_general<layout>(RYN_PRODUCT(T, first, end));                 \
+  }
+#include "ryn/sparse/bsr_mv.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                       \
-  RYN_API Int name(RYN_BSR_WHOLE_MV_PARAMETERS(T)) {                                                             \
+#define RYN_ENTRY(name)                                                                                          \
+  RYN_API Int name(RYN_BSR_WHOLE_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                   \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                       \
     with_layout(by_columns != 0, [&](auto layout) { multiply_general<layout>(RYN_PRODUCT(T, 0, block_rows)); }); \
     return 0;                                                                                                    \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ng_avx512_sp_mv_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ng_avx512_sp_mv_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ng_avx512_sp_mv_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ng_avx512_sp_mv_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_mv_whole.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, layout)                                                         \
-  RYN_API void name(RYN_BSR_MV_PARAMETERS(T), Int type, Int fill, Int) {                   \
-    multiply_block_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill)); \
+#define RYN_ENTRY(name, layout)                                                                    \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill, Int) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                         \
+    multiply_block_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill));         \
   }
-RYN_ENTRY(ryn_sparse_s_bsr0nblt_n_mv_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_bsr0nblt_n_mv_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_bsr0nblt_n_mv_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_bsr0nblt_n_mv_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_bsr1nblt_n_mv_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_bsr1nblt_n_mv_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_bsr1nblt_n_mv_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_bsr1nblt_n_mv_ker_i4_avx, ComplexD, column_major)
+#include "ryn/sparse/bsr_mv_block_triangle.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, layout)                                                   \
-  RYN_API void name(RYN_BSR_MV_PARAMETERS(T), Int type, Int fill) {                  \
-    multiply_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill)); \
+#define RYN_ENTRY(name, layout)                                                               \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                    \
+    multiply_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill));          \
   }
-RYN_ENTRY(ryn_sparse_s_bsr0nt_n_mv_ker_i4_avx, float, row_major)
-RYN_ENTRY(ryn_sparse_d_bsr0nt_n_mv_ker_i4_avx, double, row_major)
-RYN_ENTRY(ryn_sparse_c_bsr0nt_n_mv_ker_i4_avx, ComplexF, row_major)
-RYN_ENTRY(ryn_sparse_z_bsr0nt_n_mv_ker_i4_avx, ComplexD, row_major)
-RYN_ENTRY(ryn_sparse_s_bsr1nt_n_mv_ker_i4_avx, float, column_major)
-RYN_ENTRY(ryn_sparse_d_bsr1nt_n_mv_ker_i4_avx, double, column_major)
-RYN_ENTRY(ryn_sparse_c_bsr1nt_n_mv_ker_i4_avx, ComplexF, column_major)
-RYN_ENTRY(ryn_sparse_z_bsr1nt_n_mv_ker_i4_avx, ComplexD, column_major)
+#include "ryn/sparse/bsr_mv_triangle.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

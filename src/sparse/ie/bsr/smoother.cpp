@@ -150,27 +150,23 @@ namespace ryn {
 
 using namespace sparse::bsr;
 
-#define RYN_ENTRY(name, T)                                                                    \
-  RYN_API Int name(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(T)) {                                    \
+#define RYN_ENTRY(name)                                                                       \
+  RYN_API Int name(RYN_BSR_SMOOTHER_LOWER_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {          \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                    \
     const WholeMatrix<T> matrix{{row_start, row_start + 1, col_index, values, row_start[0]}}; \
     sweep_lower(first, end, block_size, matrix, Inverses<T>{inverses, block_size}, r, x);     \
     return 0;                                                                                 \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ng_lu_smoother_lower_solve_def_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ng_lu_smoother_lower_solve_def_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ng_lu_smoother_lower_solve_def_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ng_lu_smoother_lower_solve_def_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_smoother_lower.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                   \
-  RYN_API Int name(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(T)) {                                                   \
+#define RYN_ENTRY(name)                                                                                      \
+  RYN_API Int name(RYN_BSR_SMOOTHER_UPPER_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                         \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                   \
     const WholeMatrix<T> matrix{{row_start, row_start + 1, col_index, values, row_start[0]}, block_columns}; \
     return code_of(sweep_upper(first, end, matrix, Inverses<T>{inverses, block_size}, x, y));                \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ng_lu_smoother_upper_solve_def_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ng_lu_smoother_upper_solve_def_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ng_lu_smoother_upper_solve_def_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ng_lu_smoother_upper_solve_def_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_smoother_upper.def"
 #undef RYN_ENTRY
 
 #define RYN_SPLIT_PART(T) \

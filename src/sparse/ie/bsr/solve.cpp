@@ -213,56 +213,44 @@ namespace ryn {
 
 using namespace sparse::bsr;
 
-#define RYN_ENTRY(name, T, triangle)                                                                                   \
-  RYN_API Int name(RYN_BSR_SV_PARAMETERS(T)) {                                                                         \
+#define RYN_ENTRY(name, triangle)                                                                                      \
+  RYN_API Int name(RYN_BSR_SV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                               \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                             \
     const System<T> system{{row_bound, row_bound, col_index, values, base}, block_size, by_columns != 0, alpha, x, y}; \
     const Analysis analysis{diag_position, factors, sparse::MatrixType{type}, unit != 0, factors_transposed != 0};     \
     solve_row(triangle, system, analysis, row_order[position]);                                                        \
     return 0;                                                                                                          \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ntl_sv_ker_i4_avx, float, Uplo::lower)
-RYN_ENTRY(ryn_sparse_d_bsr_ntl_sv_ker_i4_avx, double, Uplo::lower)
-RYN_ENTRY(ryn_sparse_c_bsr_ntl_sv_ker_i4_avx, ComplexF, Uplo::lower)
-RYN_ENTRY(ryn_sparse_z_bsr_ntl_sv_ker_i4_avx, ComplexD, Uplo::lower)
-RYN_ENTRY(ryn_sparse_s_bsr_ntu_sv_ker_i4_avx, float, Uplo::upper)
-RYN_ENTRY(ryn_sparse_d_bsr_ntu_sv_ker_i4_avx, double, Uplo::upper)
-RYN_ENTRY(ryn_sparse_c_bsr_ntu_sv_ker_i4_avx, ComplexF, Uplo::upper)
-RYN_ENTRY(ryn_sparse_z_bsr_ntu_sv_ker_i4_avx, ComplexD, Uplo::upper)
+#include "ryn/sparse/bsr_solve_triangle.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                            \
-  RYN_API Int name(RYN_BSR_DIAG_SV_PARAMETERS(T)) {                                                                   \
+#define RYN_ENTRY(name)                                                                                               \
+  RYN_API Int name(RYN_BSR_DIAG_SV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                         \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                            \
     const Index row = Index{block_row} * block_size;                                                                  \
     solve_columns(Factors<T>::of_row(factors, block_row, block_size), trans, 1, alpha, x + row, y + row, block_size); \
     return 0;                                                                                                         \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ntd_sv_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ntd_sv_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ntd_sv_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ntd_sv_ker_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_solve_diagonal.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                           \
-  RYN_API Int name(RYN_BSR_DIAG_SM_PARAMETERS(T)) {                                                                  \
+#define RYN_ENTRY(name)                                                                                              \
+  RYN_API Int name(RYN_BSR_DIAG_SM_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                        \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                           \
     solve_many(Factors<T>::of_row(factors, block_row, block_size), block_row, block_rows, sparse::Layout{layout}, n, \
                alpha, x, y);                                                                                         \
     return 0;                                                                                                        \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ntd_sm_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ntd_sm_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ntd_sm_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ntd_sm_ker_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_solve_diagonal_many.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                           \
-  RYN_API Int name(RYN_BSR_SV_NOOPT_PARAMETERS(T)) {                                                                 \
+#define RYN_ENTRY(name)                                                                                              \
+  RYN_API Int name(RYN_BSR_SV_NOOPT_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                       \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                           \
     const System<T> system{{row_start, row_end, col_index, values, base}, block_size, by_columns != 0, alpha, x, y}; \
     return code_of(solve_without_analysis(system, block_rows, uplo, sparse::DiagType{diag}));                        \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_nt_sv_noopt_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_nt_sv_noopt_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_nt_sv_noopt_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_nt_sv_noopt_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_solve_unanalysed.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

@@ -59,27 +59,23 @@ using namespace sparse::bsr;
         {b_row_start, b_row_end, b_col_index, b_values}, b_by_columns != 0, block_size, alpha \
   }
 
-#define RYN_ENTRY(name, T)                                                             \
-  RYN_API Int name(RYN_BSR_SPMMD_F_PARAMETERS(T)) {                                    \
+#define RYN_ENTRY(name)                                                                \
+  RYN_API Int name(RYN_BSR_SPMMD_F_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {          \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                             \
     add_row_product(RYN_ROW_PRODUCT(T), sparse::Layout::column_major, Matrix(c, ldc)); \
     return 0;                                                                          \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ng_n_spmmd_f_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ng_n_spmmd_f_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ng_n_spmmd_f_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ng_n_spmmd_f_ker_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_spmmd_by_columns.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                \
-  RYN_API Int name(RYN_BSR_SPMMD_C_PARAMETERS(T)) {                                                       \
+#define RYN_ENTRY(name)                                                                                   \
+  RYN_API Int name(RYN_BSR_SPMMD_C_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                             \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                \
     scale_rows(block_size, Index{first_scaled_block} * block_size, scaled_columns, beta, Matrix(c, ldc)); \
     add_row_product(RYN_ROW_PRODUCT(T), sparse::Layout::row_major, Matrix(c, ldc));                       \
     return 0;                                                                                             \
   }
-RYN_ENTRY(ryn_sparse_s_bsr_ng_n_spmmd_c_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_bsr_ng_n_spmmd_c_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_bsr_ng_n_spmmd_c_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_bsr_ng_n_spmmd_c_ker_i4_avx, ComplexD)
+#include "ryn/sparse/bsr_spmmd_by_rows.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

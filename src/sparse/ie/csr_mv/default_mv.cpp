@@ -235,24 +235,19 @@ void multiply(const Product<T>& p, const Plan& plan) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T, storage)                                                                                   \
-  RYN_API Int name(Int first, Int end, Int base, const Int* begins, const Int* ends, const Int* indices,              \
-                   const T* values, T alpha, T beta, const T* x, T* y, Int operation, Int matrix_type, Int fill_mode, \
-                   Int diag_type) {                                                                                   \
-    using namespace sparse;                                                                                           \
-    multiply<T>(                                                                                                      \
-        {first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                                     \
-        plan_for(Compressed::storage, Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type)));       \
-    return code_of(Status::success);                                                                                  \
+#define RYN_ENTRY(name, storage)                                                                                    \
+  RYN_API Int name(Int first, Int end, Int base, const Int* begins, const Int* ends, const Int* indices,            \
+                   const RYN_SPARSE_ELEMENT_OF(name) * values, RYN_SPARSE_ELEMENT_OF(name) alpha,                   \
+                   RYN_SPARSE_ELEMENT_OF(name) beta, const RYN_SPARSE_ELEMENT_OF(name) * x,                         \
+                   RYN_SPARSE_ELEMENT_OF(name) * y, Int operation, Int matrix_type, Int fill_mode, Int diag_type) { \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                          \
+    using namespace sparse;                                                                                         \
+    multiply<T>(                                                                                                    \
+        {first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                                   \
+        plan_for(Compressed::storage, Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type)));     \
+    return code_of(Status::success);                                                                                \
   }
-RYN_ENTRY(ryn_sparse_s_csr_mv_def_ker_i4_avx, float, rows)
-RYN_ENTRY(ryn_sparse_d_csr_mv_def_ker_i4_avx, double, rows)
-RYN_ENTRY(ryn_sparse_c_csr_mv_def_ker_i4_avx, ComplexF, rows)
-RYN_ENTRY(ryn_sparse_z_csr_mv_def_ker_i4_avx, ComplexD, rows)
-RYN_ENTRY(ryn_sparse_s_csc_mv_def_ker_i4_avx, float, columns)
-RYN_ENTRY(ryn_sparse_d_csc_mv_def_ker_i4_avx, double, columns)
-RYN_ENTRY(ryn_sparse_c_csc_mv_def_ker_i4_avx, ComplexF, columns)
-RYN_ENTRY(ryn_sparse_z_csc_mv_def_ker_i4_avx, ComplexD, columns)
+#include "ryn/sparse/csr_mv_default.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

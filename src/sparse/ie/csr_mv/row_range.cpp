@@ -96,57 +96,47 @@ RYN_FLATTEN void multiply_transposed(RowRange<T> a, Index ncols, Index base, T a
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T, with_beta)                                                                                  \
-  RYN_API void name(Int first, Int end, Int, T beta, T alpha, T* y, const T* x, const T* values, const Int* row_start, \
-                    const Int* col_index) {                                                                            \
+#define RYN_ENTRY(name, with_beta)                                                                                \
+  RYN_API void name(Int first, Int end, Int, RYN_SPARSE_ELEMENT_OF(name) beta, RYN_SPARSE_ELEMENT_OF(name) alpha, \
+                    RYN_SPARSE_ELEMENT_OF(name) * y, const RYN_SPARSE_ELEMENT_OF(name) * x,                       \
+                    const RYN_SPARSE_ELEMENT_OF(name) * values, const Int* row_start, const Int* col_index) {     \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                        \
+    sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y);        \
+  }
+#include "ryn/sparse/csr_mv_rows.def"
+#undef RYN_ENTRY
+
+#define RYN_ENTRY(name, with_beta)                                                                                     \
+  RYN_API void name(Int first, Int end, Int base, RYN_SPARSE_ELEMENT_OF(name) beta, RYN_SPARSE_ELEMENT_OF(name) alpha, \
+                    RYN_SPARSE_ELEMENT_OF(name) * y, RYN_SPARSE_ELEMENT_OF(name) * dot,                                \
+                    const RYN_SPARSE_ELEMENT_OF(name) * x, const RYN_SPARSE_ELEMENT_OF(name) * values,                 \
+                    const Int* row_start, const Int* col_index) {                                                      \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                             \
     sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y);             \
+    *dot = sparse::dot_of_rows(end - first, x + first + base, y);                                                      \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_mv_ker_i4_avx, float, false)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_mv_ker_i4_avx, double, false)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_mv_ker_i4_avx, ComplexF, false)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_mv_ker_i4_avx, ComplexD, false)
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_mv_ker_beta_i4_avx, float, true)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_mv_ker_beta_i4_avx, double, true)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_mv_ker_beta_i4_avx, ComplexF, true)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_mv_ker_beta_i4_avx, ComplexD, true)
+#include "ryn/sparse/csr_dotmv_rows.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, with_beta)                                                                         \
-  RYN_API void name(Int first, Int end, Int base, T beta, T alpha, T* y, T* dot, const T* x, const T* values, \
-                    const Int* row_start, const Int* col_index) {                                             \
-    sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y);    \
-    *dot = sparse::dot_of_rows(end - first, x + first + base, y);                                             \
+#define RYN_ENTRY(name)                                                                                           \
+  RYN_API void name(Int first, Int end, Int, RYN_SPARSE_ELEMENT_OF(name) beta, RYN_SPARSE_ELEMENT_OF(name) alpha, \
+                    RYN_SPARSE_ELEMENT_OF(name) * y, const RYN_SPARSE_ELEMENT_OF(name) * x, const Int* row_start, \
+                    const Int* col_index) {                                                                       \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                        \
+    sparse::multiply_pattern<T>({end - first, row_start + first, col_index}, {alpha, beta}, x, y + first);        \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_dotmv_ker_i4_avx, float, false)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_dotmv_ker_i4_avx, double, false)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_dotmv_ker_i4_avx, ComplexF, false)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_dotmv_ker_i4_avx, ComplexD, false)
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_dotmv_ker_beta_i4_avx, float, true)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_dotmv_ker_beta_i4_avx, double, true)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_dotmv_ker_beta_i4_avx, ComplexF, true)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_dotmv_ker_beta_i4_avx, ComplexD, true)
+#include "ryn/sparse/csr_mv_pattern.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                                 \
-  RYN_API void name(Int first, Int end, Int, T beta, T alpha, T* y, const T* x, const Int* row_start,      \
-                    const Int* col_index) {                                                                \
-    sparse::multiply_pattern<T>({end - first, row_start + first, col_index}, {alpha, beta}, x, y + first); \
-  }
-RYN_ENTRY(ryn_sparse_s_csr_ng_n_mv_ker_b_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_csr_ng_n_mv_ker_b_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_csr_ng_n_mv_ker_b_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_csr_ng_n_mv_ker_b_i4_avx, ComplexD)
-#undef RYN_ENTRY
-
-#define RYN_ENTRY(name, T)                                                                                 \
-  RYN_API void name(Int nrows, Int ncols, Int base, T beta, T alpha, T* y, const T* x, const T* values,    \
+#define RYN_ENTRY(name)                                                                                    \
+  RYN_API void name(Int nrows, Int ncols, Int base, RYN_SPARSE_ELEMENT_OF(name) beta,                      \
+                    RYN_SPARSE_ELEMENT_OF(name) alpha, RYN_SPARSE_ELEMENT_OF(name) * y,                    \
+                    const RYN_SPARSE_ELEMENT_OF(name) * x, const RYN_SPARSE_ELEMENT_OF(name) * values,     \
                     const Int* row_start, const Int* col_index) {                                          \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                 \
     sparse::multiply_transposed<T>({nrows, row_start, col_index, values}, ncols, base, alpha, beta, x, y); \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ng_t_mv_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_csr_ng_t_mv_ker_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_csr_ng_t_mv_ker_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_csr_ng_t_mv_ker_i4_avx, ComplexD)
+#include "ryn/sparse/csr_mv_transposed.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

@@ -82,44 +82,35 @@ RYN_INLINE void solve_conjugated_diagonal(Equation<T> equation, T* y) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, T, solve)                                                                                 \
-  RYN_API Int name(Int unit_diag, Int i, T alpha, const T* values, const Int* col_index, const Int* row_bound,    \
-                   const Int* row_order, const Int* diag_pos, const T* b, T* y, Int base) {                       \
+#define RYN_ENTRY(name, solve)                                                                                    \
+  RYN_API Int name(Int unit_diag, Int i, RYN_SPARSE_ELEMENT_OF(name) alpha,                                       \
+                   const RYN_SPARSE_ELEMENT_OF(name) * values, const Int* col_index, const Int* row_bound,        \
+                   const Int* row_order, const Int* diag_pos, const RYN_SPARSE_ELEMENT_OF(name) * b,              \
+                   RYN_SPARSE_ELEMENT_OF(name) * y, Int base) {                                                   \
     sparse::solve(sparse::equation_of(row_order[i], unit_diag, alpha, values, diag_pos, b), col_index, row_bound, \
                   base, y);                                                                                       \
     return code_of(sparse::Status::success);                                                                      \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ntl_sv_ker_i4_avx, float, solve_lower)
-RYN_ENTRY(ryn_sparse_d_csr_ntl_sv_ker_i4_avx, double, solve_lower)
-RYN_ENTRY(ryn_sparse_c_csr_ntl_sv_ker_i4_avx, ComplexF, solve_lower)
-RYN_ENTRY(ryn_sparse_z_csr_ntl_sv_ker_i4_avx, ComplexD, solve_lower)
-RYN_ENTRY(ryn_sparse_s_csr_ntu_sv_ker_i4_avx, float, solve_upper)
-RYN_ENTRY(ryn_sparse_d_csr_ntu_sv_ker_i4_avx, double, solve_upper)
-RYN_ENTRY(ryn_sparse_c_csr_ntu_sv_ker_i4_avx, ComplexF, solve_upper)
-RYN_ENTRY(ryn_sparse_z_csr_ntu_sv_ker_i4_avx, ComplexD, solve_upper)
+#include "ryn/sparse/csr_solve_triangle.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, solve)                                                                                   \
-  RYN_API Int name(Int unit_diag, Int row, T alpha, const T* values, const void*, const void*, const Int* diag_pos, \
-                   const T* b, T* y) {                                                                              \
-    sparse::solve(sparse::equation_of(row, unit_diag, alpha, values, diag_pos, b), y);                              \
-    return code_of(sparse::Status::success);                                                                        \
+#define RYN_ENTRY(name, solve)                                                                                \
+  RYN_API Int name(Int unit_diag, Int row, RYN_SPARSE_ELEMENT_OF(name) alpha,                                 \
+                   const RYN_SPARSE_ELEMENT_OF(name) * values, const void*, const void*, const Int* diag_pos, \
+                   const RYN_SPARSE_ELEMENT_OF(name) * b, RYN_SPARSE_ELEMENT_OF(name) * y) {                  \
+    sparse::solve(sparse::equation_of(row, unit_diag, alpha, values, diag_pos, b), y);                        \
+    return code_of(sparse::Status::success);                                                                  \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ntd_sv_ker_i4_avx, float, solve_diagonal)
-RYN_ENTRY(ryn_sparse_d_csr_ntd_sv_ker_i4_avx, double, solve_diagonal)
-RYN_ENTRY(ryn_sparse_c_csr_ntd_sv_ker_i4_avx, ComplexF, solve_diagonal)
-RYN_ENTRY(ryn_sparse_z_csr_ntd_sv_ker_i4_avx, ComplexD, solve_diagonal)
-RYN_ENTRY(ryn_sparse_c_csr_ctd_sv_ker_i4_avx, ComplexF, solve_conjugated_diagonal)
-RYN_ENTRY(ryn_sparse_z_csr_ctd_sv_ker_i4_avx, ComplexD, solve_conjugated_diagonal)
+#include "ryn/sparse/csr_solve_diagonal.def"
 #undef RYN_ENTRY
 
 // The core must find these names, but they have no work.
-#define RYN_ENTRY(name, T)                                                                      \
-  RYN_API Int name(Int, Int, T, const T*, const void*, const void*, const Int*, const T*, T*) { \
-    return code_of(sparse::Status::success);                                                    \
+#define RYN_ENTRY(name)                                                                                         \
+  RYN_API Int name(Int, Int, RYN_SPARSE_ELEMENT_OF(name), const RYN_SPARSE_ELEMENT_OF(name)*, const void*,      \
+                   const void*, const Int*, const RYN_SPARSE_ELEMENT_OF(name)*, RYN_SPARSE_ELEMENT_OF(name)*) { \
+    return code_of(sparse::Status::success);                                                                    \
   }
-RYN_ENTRY(ryn_sparse_s_csr_ctd_sv_ker_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_csr_ctd_sv_ker_i4_avx, double)
+#include "ryn/sparse/csr_solve_conjugate_diagonal.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn

@@ -70,52 +70,41 @@ namespace ryn {
       const Int *slice_end, const T *x, T *y
 #define RYN_ESB_OPERANDS {first, end, tail_rows, {values, col_index}, slice_start, slice_end}, {alpha, beta}, x, y
 
-#define RYN_ENTRY(name, T)                                                           \
-  RYN_API void name(Int slice_height, RYN_ESB_PARAMETERS(T), Int, T alpha, T beta) { \
-    sparse::multiply_esb<T>(slice_height, RYN_ESB_OPERANDS, nullptr);                \
+#define RYN_ENTRY(name)                                                                     \
+  RYN_API void name(Int slice_height, RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int, \
+                    RYN_SPARSE_ELEMENT_OF(name) alpha, RYN_SPARSE_ELEMENT_OF(name) beta) {  \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                  \
+    sparse::multiply_esb<T>(slice_height, RYN_ESB_OPERANDS, nullptr);                       \
   }
-RYN_ENTRY(ryn_sparse_s_xESB_SpMV_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_xESB_SpMV_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_xESB_SpMV_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_xESB_SpMV_i4_avx, ComplexD)
+#include "ryn/sparse/esb_mv.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, height)                                       \
-  RYN_API void name(RYN_ESB_PARAMETERS(T), Int, T alpha, T beta) {       \
-    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, nullptr); \
+#define RYN_ENTRY(name, height)                                                                              \
+  RYN_API void name(RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int, RYN_SPARSE_ELEMENT_OF(name) alpha, \
+                    RYN_SPARSE_ELEMENT_OF(name) beta) {                                                      \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                   \
+    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, nullptr);                                     \
   }
-RYN_ENTRY(ryn_sparse_s_xESB_SpMV_8_i4_avx, float, 8)
-RYN_ENTRY(ryn_sparse_d_xESB_SpMV_8_i4_avx, double, 8)
-RYN_ENTRY(ryn_sparse_c_xESB_SpMV_8_i4_avx, ComplexF, 8)
-RYN_ENTRY(ryn_sparse_z_xESB_SpMV_8_i4_avx, ComplexD, 8)
-RYN_ENTRY(ryn_sparse_s_xESB_SpMV_4_i4_avx, float, 4)
-RYN_ENTRY(ryn_sparse_d_xESB_SpMV_4_i4_avx, double, 4)
-RYN_ENTRY(ryn_sparse_c_xESB_SpMV_4_i4_avx, ComplexF, 4)
-RYN_ENTRY(ryn_sparse_z_xESB_SpMV_4_i4_avx, ComplexD, 4)
+#include "ryn/sparse/esb_mv_fixed.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T)                                                                   \
-  RYN_API void name(Int slice_height, RYN_ESB_PARAMETERS(T), T* dot, Int, T alpha, T beta) { \
-    sparse::multiply_esb<T>(slice_height, RYN_ESB_OPERANDS, dot);                            \
+#define RYN_ENTRY(name)                                                                        \
+  RYN_API void name(Int slice_height, RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)),         \
+                    RYN_SPARSE_ELEMENT_OF(name) * dot, Int, RYN_SPARSE_ELEMENT_OF(name) alpha, \
+                    RYN_SPARSE_ELEMENT_OF(name) beta) {                                        \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                     \
+    sparse::multiply_esb<T>(slice_height, RYN_ESB_OPERANDS, dot);                              \
   }
-RYN_ENTRY(ryn_sparse_s_ESB_SpDOTMV_i4_avx, float)
-RYN_ENTRY(ryn_sparse_d_ESB_SpDOTMV_i4_avx, double)
-RYN_ENTRY(ryn_sparse_c_ESB_SpDOTMV_i4_avx, ComplexF)
-RYN_ENTRY(ryn_sparse_z_ESB_SpDOTMV_i4_avx, ComplexD)
+#include "ryn/sparse/esb_dotmv.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, T, height)                                         \
-  RYN_API void name(RYN_ESB_PARAMETERS(T), T* dot, Int, T alpha, T beta) { \
-    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, dot);       \
+#define RYN_ENTRY(name, height)                                                                              \
+  RYN_API void name(RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), RYN_SPARSE_ELEMENT_OF(name) * dot, Int, \
+                    RYN_SPARSE_ELEMENT_OF(name) alpha, RYN_SPARSE_ELEMENT_OF(name) beta) {                   \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                   \
+    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, dot);                                         \
   }
-RYN_ENTRY(ryn_sparse_s_ESB_SpDOTMV_8_i4_avx, float, 8)
-RYN_ENTRY(ryn_sparse_d_ESB_SpDOTMV_8_i4_avx, double, 8)
-RYN_ENTRY(ryn_sparse_c_ESB_SpDOTMV_8_i4_avx, ComplexF, 8)
-RYN_ENTRY(ryn_sparse_z_ESB_SpDOTMV_8_i4_avx, ComplexD, 8)
-RYN_ENTRY(ryn_sparse_s_ESB_SpDOTMV_4_i4_avx, float, 4)
-RYN_ENTRY(ryn_sparse_d_ESB_SpDOTMV_4_i4_avx, double, 4)
-RYN_ENTRY(ryn_sparse_c_ESB_SpDOTMV_4_i4_avx, ComplexF, 4)
-RYN_ENTRY(ryn_sparse_z_ESB_SpDOTMV_4_i4_avx, ComplexD, 4)
+#include "ryn/sparse/esb_dotmv_fixed.def"
 #undef RYN_ENTRY
 
 }  // namespace ryn
