@@ -18,19 +18,24 @@ struct SymgsSchedule;
 template <class T>
 using RowRangeMv = void(Int first, Int end, Int base, T beta, T alpha, T* y, const T* x, const T* values,
                         const Int* row_start, const Int* col_index);
+#define RYN_ROW_RANGE_DOT_MV_PARAMETERS(T)                                                                        \
+  Int first, Int end, Int base, T beta, T alpha, T *y, T *dot, const T *x, const T *values, const Int *row_start, \
+      const Int *col_index
 template <class T>
-using RowRangeDotMv = void(Int first, Int end, Int base, T beta, T alpha, T* y, T* dot, const T* x, const T* values,
-                           const Int* row_start, const Int* col_index);
+using RowRangeDotMv = void(RYN_ROW_RANGE_DOT_MV_PARAMETERS(T));
 template <class T>
 using PatternMv = void(Int first, Int end, Int base, T beta, T alpha, T* y, const T* x, const Int* row_start,
                        const Int* col_index);
+#define RYN_TRANSPOSED_MV_PARAMETERS(T)                                                                     \
+  Int nrows, Int ncols, Int base, T beta, T alpha, T *y, const T *x, const T *values, const Int *row_start, \
+      const Int *col_index
 template <class T>
-using TransposedMv = void(Int nrows, Int ncols, Int base, T beta, T alpha, T* y, const T* x, const T* values,
-                          const Int* row_start, const Int* col_index);
+using TransposedMv = void(RYN_TRANSPOSED_MV_PARAMETERS(T));
+#define RYN_DEFAULT_MV_PARAMETERS(T)                                                                              \
+  Int first, Int end, Int base, const Int *begins, const Int *ends, const Int *indices, const T *values, T alpha, \
+      T beta, const T *x, T *y, Int operation, Int matrix_type, Int fill_mode, Int diag_type
 template <class T>
-using DefaultMv = Int(Int first, Int end, Int base, const Int* begins, const Int* ends, const Int* indices,
-                      const T* values, T alpha, T beta, const T* x, T* y, Int operation, Int matrix_type, Int fill_mode,
-                      Int diag_type);
+using DefaultMv = Int(RYN_DEFAULT_MV_PARAMETERS(T));
 
 template <class T>
 using AddingMerge = void(Int first, Int end, Int stride, Int count, const T* parts, T* y);

@@ -13,12 +13,15 @@ namespace ryn {
 
 namespace sparse {
 
+#define RYN_ROW_SOLVE_PARAMETERS(T)                                                                                 \
+  Int unit_diag, Int i, T alpha, const T *values, const Int *col_index, const Int *row_bound, const Int *row_order, \
+      const Int *diag_pos, const T *b, T *y, Int base
 template <class T>
-using RowSolve = Int(Int unit_diag, Int i, T alpha, const T* values, const Int* col_index, const Int* row_bound,
-                     const Int* row_order, const Int* diag_pos, const T* b, T* y, Int base);
+using RowSolve = Int(RYN_ROW_SOLVE_PARAMETERS(T));
+#define RYN_DIAGONAL_SOLVE_PARAMETERS(T) \
+  Int unit_diag, Int row, T alpha, const T *values, const void *, const void *, const Int *diag_pos, const T *b, T *y
 template <class T>
-using DiagonalSolve = Int(Int unit_diag, Int row, T alpha, const T* values, const void*, const void*,
-                          const Int* diag_pos, const T* b, T* y);
+using DiagonalSolve = Int(RYN_DIAGONAL_SOLVE_PARAMETERS(T));
 template <class T>
 using DenseSolve = void(const T* block, const T* b, T* x, const T* inv_diag);
 

@@ -235,17 +235,14 @@ void multiply(const Product<T>& p, const Plan& plan) {
 
 namespace ryn {
 
-#define RYN_ENTRY(name, storage)                                                                                    \
-  RYN_API Int name(Int first, Int end, Int base, const Int* begins, const Int* ends, const Int* indices,            \
-                   const RYN_SPARSE_ELEMENT_OF(name) * values, RYN_SPARSE_ELEMENT_OF(name) alpha,                   \
-                   RYN_SPARSE_ELEMENT_OF(name) beta, const RYN_SPARSE_ELEMENT_OF(name) * x,                         \
-                   RYN_SPARSE_ELEMENT_OF(name) * y, Int operation, Int matrix_type, Int fill_mode, Int diag_type) { \
-    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                          \
-    using namespace sparse;                                                                                         \
-    multiply<T>(                                                                                                    \
-        {first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                                   \
-        plan_for(Compressed::storage, Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type)));     \
-    return code_of(Status::success);                                                                                \
+#define RYN_ENTRY(name, storage)                                                                                \
+  RYN_API Int name(RYN_DEFAULT_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                    \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                      \
+    using namespace sparse;                                                                                     \
+    multiply<T>(                                                                                                \
+        {first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                               \
+        plan_for(Compressed::storage, Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type))); \
+    return code_of(Status::success);                                                                            \
   }
 #include "ryn/sparse/csr_mv_default.def"
 #undef RYN_ENTRY

@@ -106,14 +106,11 @@ namespace ryn {
 #include "ryn/sparse/csr_mv_rows.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, with_beta)                                                                                     \
-  RYN_API void name(Int first, Int end, Int base, RYN_SPARSE_ELEMENT_OF(name) beta, RYN_SPARSE_ELEMENT_OF(name) alpha, \
-                    RYN_SPARSE_ELEMENT_OF(name) * y, RYN_SPARSE_ELEMENT_OF(name) * dot,                                \
-                    const RYN_SPARSE_ELEMENT_OF(name) * x, const RYN_SPARSE_ELEMENT_OF(name) * values,                 \
-                    const Int* row_start, const Int* col_index) {                                                      \
-    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                             \
-    sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y);             \
-    *dot = sparse::dot_of_rows(end - first, x + first + base, y);                                                      \
+#define RYN_ENTRY(name, with_beta)                                                                         \
+  RYN_API void name(RYN_ROW_RANGE_DOT_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                        \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                 \
+    sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y); \
+    *dot = sparse::dot_of_rows(end - first, x + first + base, y);                                          \
   }
 #include "ryn/sparse/csr_dotmv_rows.def"
 #undef RYN_ENTRY
@@ -129,10 +126,7 @@ namespace ryn {
 #undef RYN_ENTRY
 
 #define RYN_ENTRY(name)                                                                                    \
-  RYN_API void name(Int nrows, Int ncols, Int base, RYN_SPARSE_ELEMENT_OF(name) beta,                      \
-                    RYN_SPARSE_ELEMENT_OF(name) alpha, RYN_SPARSE_ELEMENT_OF(name) * y,                    \
-                    const RYN_SPARSE_ELEMENT_OF(name) * x, const RYN_SPARSE_ELEMENT_OF(name) * values,     \
-                    const Int* row_start, const Int* col_index) {                                          \
+  RYN_API void name(RYN_TRANSPOSED_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                           \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                 \
     sparse::multiply_transposed<T>({nrows, row_start, col_index, values}, ncols, base, alpha, beta, x, y); \
   }

@@ -83,10 +83,7 @@ RYN_INLINE void solve_conjugated_diagonal(Equation<T> equation, T* y) {
 namespace ryn {
 
 #define RYN_ENTRY(name, solve)                                                                                    \
-  RYN_API Int name(Int unit_diag, Int i, RYN_SPARSE_ELEMENT_OF(name) alpha,                                       \
-                   const RYN_SPARSE_ELEMENT_OF(name) * values, const Int* col_index, const Int* row_bound,        \
-                   const Int* row_order, const Int* diag_pos, const RYN_SPARSE_ELEMENT_OF(name) * b,              \
-                   RYN_SPARSE_ELEMENT_OF(name) * y, Int base) {                                                   \
+  RYN_API Int name(RYN_ROW_SOLVE_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                       \
     sparse::solve(sparse::equation_of(row_order[i], unit_diag, alpha, values, diag_pos, b), col_index, row_bound, \
                   base, y);                                                                                       \
     return code_of(sparse::Status::success);                                                                      \
@@ -94,12 +91,10 @@ namespace ryn {
 #include "ryn/sparse/csr_solve_triangle.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, solve)                                                                                \
-  RYN_API Int name(Int unit_diag, Int row, RYN_SPARSE_ELEMENT_OF(name) alpha,                                 \
-                   const RYN_SPARSE_ELEMENT_OF(name) * values, const void*, const void*, const Int* diag_pos, \
-                   const RYN_SPARSE_ELEMENT_OF(name) * b, RYN_SPARSE_ELEMENT_OF(name) * y) {                  \
-    sparse::solve(sparse::equation_of(row, unit_diag, alpha, values, diag_pos, b), y);                        \
-    return code_of(sparse::Status::success);                                                                  \
+#define RYN_ENTRY(name, solve)                                                         \
+  RYN_API Int name(RYN_DIAGONAL_SOLVE_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {       \
+    sparse::solve(sparse::equation_of(row, unit_diag, alpha, values, diag_pos, b), y); \
+    return code_of(sparse::Status::success);                                           \
   }
 #include "ryn/sparse/csr_solve_diagonal.def"
 #undef RYN_ENTRY
