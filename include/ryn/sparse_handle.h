@@ -7,6 +7,7 @@
 // mode, diagonal); an operation is 10, 11 or 12 (none, transpose, conjugate transpose).
 #pragma once
 
+#include "ryn/sparse/names.h"
 #include "ryn/types.h"
 
 namespace ryn::sparse {
@@ -39,38 +40,25 @@ namespace ryn {
 // Constructors. The handle refers to the caller's arrays, which must outlive it; only the last row end is read. When
 // memory runs out after the handle itself was made, the status is 2 and the handle, without a store, is left in
 // *handle for destroy.
-RYN_API Int ryn_sparse_s_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(ComplexD));
-RYN_API Int ryn_sparse_s_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexD));
-/// Column starts, column ends and row indices in place of the row arrays.
-RYN_API Int ryn_sparse_s_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_SPARSE_CREATE_COO_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/create_coo.def"
+#undef RYN_ENTRY
+/// With csc, column starts, column ends and row indices in place of the row arrays.
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_SPARSE_CREATE_CSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/create_compressed.def"
+#undef RYN_ENTRY
 /// A block layout of 101 stores blocks by rows, any other value by columns.
-RYN_API Int ryn_sparse_s_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(float));
-RYN_API Int ryn_sparse_d_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(double));
-RYN_API Int ryn_sparse_c_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(ComplexF));
-RYN_API Int ryn_sparse_z_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(ComplexD));
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_SPARSE_CREATE_BSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)));
+#include "ryn/sparse/create_bsr.def"
+#undef RYN_ENTRY
 
 // The stored addresses, not copies. The four type letters share one body, which does not read the data type.
-RYN_API Int ryn_sparse_s_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_d_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_c_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_z_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_s_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_d_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_c_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_z_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
-RYN_API Int ryn_sparse_s_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
-RYN_API Int ryn_sparse_d_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
-RYN_API Int ryn_sparse_c_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
-RYN_API Int ryn_sparse_z_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS);
+#include "ryn/sparse/export_compressed.def"
+#undef RYN_ENTRY
+#define RYN_ENTRY(name, ...) RYN_API Int name(RYN_SPARSE_EXPORT_BSR_PARAMETERS);
+#include "ryn/sparse/export_bsr.def"
+#undef RYN_ENTRY
 
 /// Frees the handle, its stores, what hangs from them, its hints and its QR state.
 RYN_API Int ryn_sparse_destroy_i4_avx(::ryn::sparse::Handle* handle);

@@ -190,102 +190,42 @@ Status destroy(Handle* handle) {
 using namespace ryn;
 using namespace ryn::sparse;
 
-RYN_API Int ryn_sparse_s_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(float)) {
-  return create_coo(handle, base, rows, columns, entries, row_index, col_index, values);
-}
-RYN_API Int ryn_sparse_d_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(double)) {
-  return create_coo(handle, base, rows, columns, entries, row_index, col_index, values);
-}
-RYN_API Int ryn_sparse_c_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(ComplexF)) {
-  return create_coo(handle, base, rows, columns, entries, row_index, col_index, values);
-}
-RYN_API Int ryn_sparse_z_create_coo_i4_avx(RYN_SPARSE_CREATE_COO_PARAMETERS(ComplexD)) {
-  return create_coo(handle, base, rows, columns, entries, row_index, col_index, values);
-}
+#define RYN_ENTRY(name)                                                                    \
+  RYN_API Int name(RYN_SPARSE_CREATE_COO_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {        \
+    return create_coo(handle, base, rows, columns, entries, row_index, col_index, values); \
+  }
+#include "ryn/sparse/create_coo.def"
+#undef RYN_ENTRY
 
-RYN_API Int ryn_sparse_s_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(float)) {
-  return create_compressed(Format::csr, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_d_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(double)) {
-  return create_compressed(Format::csr, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_c_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexF)) {
-  return create_compressed(Format::csr, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_z_create_csr_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexD)) {
-  return create_compressed(Format::csr, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
+#define RYN_ENTRY(name, format)                                                                                   \
+  RYN_API Int name(RYN_SPARSE_CREATE_CSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                               \
+    return create_compressed(Format::format, handle, base, rows, columns, row_start, row_end, col_index, values); \
+  }
+#include "ryn/sparse/create_compressed.def"
+#undef RYN_ENTRY
 
-RYN_API Int ryn_sparse_s_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(float)) {
-  return create_compressed(Format::csc, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_d_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(double)) {
-  return create_compressed(Format::csc, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_c_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexF)) {
-  return create_compressed(Format::csc, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_z_create_csc_i4_avx(RYN_SPARSE_CREATE_CSR_PARAMETERS(ComplexD)) {
-  return create_compressed(Format::csc, handle, base, rows, columns, row_start, row_end, col_index, values);
-}
+#define RYN_ENTRY(name)                                                                                      \
+  RYN_API Int name(RYN_SPARSE_CREATE_BSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                          \
+    return create_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, \
+                      col_index, values);                                                                    \
+  }
+#include "ryn/sparse/create_bsr.def"
+#undef RYN_ENTRY
 
-RYN_API Int ryn_sparse_s_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(float)) {
-  return create_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_d_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(double)) {
-  return create_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_c_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(ComplexF)) {
-  return create_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_z_create_bsr_i4_avx(RYN_SPARSE_CREATE_BSR_PARAMETERS(ComplexD)) {
-  return create_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
+#define RYN_ENTRY(name, export_of)                                                        \
+  RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {                                    \
+    return export_of(handle, base, rows, columns, row_start, row_end, col_index, values); \
+  }
+#include "ryn/sparse/export_compressed.def"
+#undef RYN_ENTRY
 
-RYN_API Int ryn_sparse_s_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csr(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_d_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csr(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_c_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csr(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_z_export_csr_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csr(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_s_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csc(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_d_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csc(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_c_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csc(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_z_export_csc_i4_avx(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return export_csc(handle, base, rows, columns, row_start, row_end, col_index, values);
-}
-RYN_API Int ryn_sparse_s_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {
-  return export_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_d_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {
-  return export_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_c_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {
-  return export_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
-RYN_API Int ryn_sparse_z_export_bsr_i4_avx(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {
-  return export_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, col_index,
-                    values);
-}
+#define RYN_ENTRY(name)                                                                                      \
+  RYN_API Int name(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {                                                       \
+    return export_bsr(handle, base, block_layout, block_rows, block_columns, block_size, row_start, row_end, \
+                      col_index, values);                                                                    \
+  }
+#include "ryn/sparse/export_bsr.def"
+#undef RYN_ENTRY
 
 RYN_API Int ryn_sparse_destroy_i4_avx(Handle* handle) { return code_of(destroy(handle)); }
 
