@@ -123,14 +123,6 @@ Status export_arrays(Format format, Handle* handle, Int* base, Int* rows, Int* c
   return Status::success;
 }
 
-Int export_csr(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return code_of(export_arrays(Format::csr, handle, base, rows, columns, row_start, row_end, col_index, values));
-}
-
-Int export_csc(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {
-  return code_of(export_arrays(Format::csc, handle, base, rows, columns, row_start, row_end, col_index, values));
-}
-
 Int export_bsr(RYN_SPARSE_EXPORT_BSR_PARAMETERS) {
   if (block_layout == nullptr || block_size == nullptr) return code_of(Status::null_pointer);
   const Status status =
@@ -212,9 +204,9 @@ using namespace ryn::sparse;
 #include "ryn/sparse/create_bsr.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, export_of)                                                        \
-  RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {                                    \
-    return export_of(handle, base, rows, columns, row_start, row_end, col_index, values); \
+#define RYN_ENTRY(name, format)                                                                                        \
+  RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {                                                                 \
+    return code_of(export_arrays(Format::format, handle, base, rows, columns, row_start, row_end, col_index, values)); \
   }
 #include "ryn/sparse/export_compressed.def"
 #undef RYN_ENTRY
