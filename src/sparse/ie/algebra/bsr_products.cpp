@@ -32,7 +32,9 @@ constexpr Layout layout_of_product(Layout a, Layout b) { return a == b ? a : Lay
 
 /// The layout of the letter `k` places after `part` in a name: c for blocks stored by columns, r for rows.
 consteval Layout layout_in_name(std::string_view name, std::string_view part, std::size_t k) {
-  return letter_after(name, part, k) == 'c' ? Layout::column_major : Layout::row_major;
+  const char letter = letter_after(name, part, k);
+  if (letter != 'c' && letter != 'r') name_does_not_fit();
+  return letter == 'c' ? Layout::column_major : Layout::row_major;
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ using enum sparse::Layout;
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                \
     constexpr sparse::Layout a_layout = layout_in_name(#name, "_row_", 0);                                \
     constexpr sparse::Layout b_layout = layout_in_name(#name, "_row_", 1);                                \
+    static_assert(layout_in_name(#name, "_row_", 2) == layout_of_product(a_layout, b_layout));            \
     const BlockProduct<T> product(block_size, a_layout, b_layout, layout_of_product(a_layout, b_layout)); \
     const Index shift = c_base - b_base;                                                                  \
     spmm<phase_of(#name), Merging::branching, BlockTerms<T>>(                                             \

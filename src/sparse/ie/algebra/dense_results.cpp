@@ -162,21 +162,27 @@ namespace ryn {
 using namespace sparse::algebra;
 using enum sparse::Layout;
 
-/// The layout of the dense matrices of a kernel: by rows (_c_) or by columns (_f_).
+/// The layout of the dense matrices of a kernel: by rows (_c_ker) or by columns (_f_ker).
 consteval sparse::Layout dense_layout_of(std::string_view name) {
-  return sparse::name_has(name, "_f_ker_") ? column_major : row_major;
+  return sparse::which_of(name, {"_c_ker_", "_f_ker_"}) == 0 ? row_major : column_major;
+}
+
+/// Whether the list gives the kernel an alpha (`with_alpha` is "alpha" or empty) just where its name has _alf_.
+consteval bool alpha_fits(std::string_view name, std::string_view with_alpha) {
+  return sparse::name_has(name, "_alf_") == !with_alpha.empty();
 }
 
 /// The matrix of the arguments RYN_SPARSE_OPERAND(T, x).
 #define RYN_MATRIX_OF(x) \
   { x##_row_start, x##_row_end, x##_col, x##_val, x##_base }
 
-// Where an entry lists `alpha` last, the kernel takes that argument.
+// Where an entry lists `alpha` after the name, the kernel takes that argument.
 
 #define RYN_ENTRY(name, ...)                                                                                    \
   RYN_API Int name(RYN_ROW_MAJOR_SPMMD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
                                                       __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                      \
+    static_assert(alpha_fits(#name, #__VA_ARGS__) && dense_layout_of(#name) == row_major);                      \
     if (c_count > 0) scale<T>({c + c_first, 1}, {0, c_count}, beta);                                            \
     spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, 1});           \
     return 0;                                                                                                   \
@@ -188,6 +194,7 @@ consteval sparse::Layout dense_layout_of(std::string_view name) {
   RYN_API Int name(RYN_COLUMN_MAJOR_SPMMD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
                                                          __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                         \
+    static_assert(alpha_fits(#name, #__VA_ARGS__) && dense_layout_of(#name) == column_major);                      \
     spmmd<T>({a_val, a_col, a_count}, {b_row_start, b_row_end, b_col, b_val}, {__VA_ARGS__}, {c, ldc});            \
     return 0;                                                                                                      \
   }
@@ -198,6 +205,7 @@ consteval sparse::Layout dense_layout_of(std::string_view name) {
   RYN_API void name(                                                                                             \
       RYN_SYRKD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name) __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                       \
+    static_assert(alpha_fits(#name, #__VA_ARGS__));                                                              \
     syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), RYN_MATRIX_OF(t), cursor, {__VA_ARGS__}, beta,             \
              {c, ldc, dense_layout_of(#name)});                                                                  \
   }
@@ -208,6 +216,7 @@ consteval sparse::Layout dense_layout_of(std::string_view name) {
   RYN_API void name(RYN_TRANSPOSED_SYRKD_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)                                   \
                                                         __VA_OPT__(, RYN_SPARSE_ELEMENT_OF(name) __VA_ARGS__))) { \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                        \
+    static_assert(alpha_fits(#name, #__VA_ARGS__));                                                               \
     transposed_syrkd<T>({first, end}, c_order, RYN_MATRIX_OF(a), {__VA_ARGS__}, beta,                             \
                         {c, ldc, dense_layout_of(#name)});                                                        \
   }

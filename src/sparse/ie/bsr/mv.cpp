@@ -237,13 +237,18 @@ namespace ryn {
 using namespace sparse::bsr;
 using enum sparse::Layout;
 
+/// The layout of a kernel's blocks: by rows (bsr0) or by columns (bsr1).
+consteval sparse::Layout block_layout_of(std::string_view name) {
+  return sparse::which_of(name, {"_bsr0", "_bsr1"}) == 0 ? row_major : column_major;
+}
+
 #define RYN_PRODUCT(T, first, end) \
   Product<T> { first, end, block_size, {row_start, row_start + 1, col_index, values, base}, {alpha, beta}, x, y }
 
-#define RYN_ENTRY(name, layout)                                           \
+#define RYN_ENTRY(name)                                                   \
   RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) { \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                \
-    multiply_general<layout>(RYN_PRODUCT(T, first, end));                 \
+    multiply_general<block_layout_of(#name)>(RYN_PRODUCT(T, first, end)); \
   }
 #include "ryn/sparse/bsr_mv.def"
 #undef RYN_ENTRY
@@ -257,18 +262,18 @@ using enum sparse::Layout;
 #include "ryn/sparse/bsr_mv_whole.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, layout)                                                                    \
-  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill, Int) { \
-    using T = RYN_SPARSE_ELEMENT_OF(name);                                                         \
-    multiply_block_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill));         \
+#define RYN_ENTRY(name)                                                                                    \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill, Int) {         \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                 \
+    multiply_block_triangle<block_layout_of(#name)>(RYN_PRODUCT(T, first, end), selection_of(type, fill)); \
   }
 #include "ryn/sparse/bsr_mv_block_triangle.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, layout)                                                               \
-  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill) { \
-    using T = RYN_SPARSE_ELEMENT_OF(name);                                                    \
-    multiply_triangle<layout>(RYN_PRODUCT(T, first, end), selection_of(type, fill));          \
+#define RYN_ENTRY(name)                                                                              \
+  RYN_API void name(RYN_BSR_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int type, Int fill) {        \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                           \
+    multiply_triangle<block_layout_of(#name)>(RYN_PRODUCT(T, first, end), selection_of(type, fill)); \
   }
 #include "ryn/sparse/bsr_mv_triangle.def"
 #undef RYN_ENTRY

@@ -213,12 +213,17 @@ namespace ryn {
 
 using namespace sparse::bsr;
 
-#define RYN_ENTRY(name, triangle)                                                                                      \
+/// The triangle of a kernel: lower (ntl) or upper (ntu).
+consteval Uplo triangle_of(std::string_view name) {
+  return sparse::which_of(name, {"_ntl_", "_ntu_"}) == 0 ? Uplo::lower : Uplo::upper;
+}
+
+#define RYN_ENTRY(name)                                                                                                \
   RYN_API Int name(RYN_BSR_SV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                               \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                             \
     const System<T> system{{row_bound, row_bound, col_index, values, base}, block_size, by_columns != 0, alpha, x, y}; \
     const Analysis analysis{diag_position, factors, sparse::MatrixType{type}, unit != 0, factors_transposed != 0};     \
-    solve_row(triangle, system, analysis, row_order[position]);                                                        \
+    solve_row(triangle_of(#name), system, analysis, row_order[position]);                                              \
     return 0;                                                                                                          \
   }
 #include "ryn/sparse/bsr_solve_triangle.def"

@@ -230,19 +230,23 @@ void multiply(const Product<T>& p, const Plan& plan) {
   }
 }
 
+/// What a kernel's arrays compress: rows (csr) or columns (csc).
+consteval Compressed storage_of(std::string_view name) {
+  return which_of(name, {"_csr_", "_csc_"}) == 0 ? Compressed::rows : Compressed::columns;
+}
+
 }  // namespace
 }  // namespace ryn::sparse
 
 namespace ryn {
 
-#define RYN_ENTRY(name, storage)                                                                                \
-  RYN_API Int name(RYN_DEFAULT_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                    \
-    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                      \
-    using namespace sparse;                                                                                     \
-    multiply<T>(                                                                                                \
-        {first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                               \
-        plan_for(Compressed::storage, Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type))); \
-    return code_of(Status::success);                                                                            \
+#define RYN_ENTRY(name)                                                                                               \
+  RYN_API Int name(RYN_DEFAULT_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                          \
+    using T = RYN_SPARSE_ELEMENT_OF(name);                                                                            \
+    using namespace sparse;                                                                                           \
+    multiply<T>({first, end, {begins, ends, indices, values, base}, {alpha, beta}, x, y},                             \
+                plan_for(storage_of(#name), Operation{operation}, descriptor_of(matrix_type, fill_mode, diag_type))); \
+    return code_of(Status::success);                                                                                  \
   }
 #include "ryn/sparse/csr_mv_default.def"
 #undef RYN_ENTRY

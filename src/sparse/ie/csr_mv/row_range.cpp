@@ -96,19 +96,21 @@ RYN_FLATTEN void multiply_transposed(RowRange<T> a, Index ncols, Index base, T a
 
 namespace ryn {
 
-#define RYN_ENTRY(name, with_beta)                                                                                \
+#define RYN_ENTRY(name)                                                                                           \
   RYN_API void name(Int first, Int end, Int, RYN_SPARSE_ELEMENT_OF(name) beta, RYN_SPARSE_ELEMENT_OF(name) alpha, \
                     RYN_SPARSE_ELEMENT_OF(name) * y, const RYN_SPARSE_ELEMENT_OF(name) * x,                       \
                     const RYN_SPARSE_ELEMENT_OF(name) * values, const Int* row_start, const Int* col_index) {     \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                        \
+    constexpr bool with_beta = sparse::name_has(#name, "_beta_");                                                 \
     sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y);        \
   }
 #include "ryn/sparse/csr_mv_rows.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, with_beta)                                                                         \
+#define RYN_ENTRY(name)                                                                                    \
   RYN_API void name(RYN_ROW_RANGE_DOT_MV_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                        \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                 \
+    constexpr bool with_beta = sparse::name_has(#name, "_beta_");                                          \
     sparse::multiply_rows<T>({end - first, row_start, col_index, values}, {alpha, beta, with_beta}, x, y); \
     *dot = sparse::dot_of_rows(end - first, x + first + base, y);                                          \
   }

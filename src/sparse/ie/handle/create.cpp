@@ -182,6 +182,11 @@ Status destroy(Handle* handle) {
 using namespace ryn;
 using namespace ryn::sparse;
 
+/// The format of a constructor or an export: compressed rows (csr) or columns (csc).
+consteval Format format_of(std::string_view name) {
+  return which_of(name, {"_csr_", "_csc_"}) == 0 ? Format::csr : Format::csc;
+}
+
 #define RYN_ENTRY(name)                                                                    \
   RYN_API Int name(RYN_SPARSE_CREATE_COO_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {        \
     return create_coo(handle, base, rows, columns, entries, row_index, col_index, values); \
@@ -189,9 +194,9 @@ using namespace ryn::sparse;
 #include "ryn/sparse/create_coo.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, format)                                                                                   \
-  RYN_API Int name(RYN_SPARSE_CREATE_CSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                               \
-    return create_compressed(Format::format, handle, base, rows, columns, row_start, row_end, col_index, values); \
+#define RYN_ENTRY(name)                                                                                             \
+  RYN_API Int name(RYN_SPARSE_CREATE_CSR_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name))) {                                 \
+    return create_compressed(format_of(#name), handle, base, rows, columns, row_start, row_end, col_index, values); \
   }
 #include "ryn/sparse/create_compressed.def"
 #undef RYN_ENTRY
@@ -204,9 +209,10 @@ using namespace ryn::sparse;
 #include "ryn/sparse/create_bsr.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, format)                                                                                        \
-  RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {                                                                 \
-    return code_of(export_arrays(Format::format, handle, base, rows, columns, row_start, row_end, col_index, values)); \
+#define RYN_ENTRY(name)                                                                                       \
+  RYN_API Int name(RYN_SPARSE_EXPORT_CSR_PARAMETERS) {                                                        \
+    return code_of(                                                                                           \
+        export_arrays(format_of(#name), handle, base, rows, columns, row_start, row_end, col_index, values)); \
   }
 #include "ryn/sparse/export_compressed.def"
 #undef RYN_ENTRY

@@ -60,6 +60,9 @@ RYN_FLATTEN void multiply_esb(Height height, EsbRange<T> a, Scaling<T> scaling, 
   if (dot != nullptr) *dot = sum;
 }
 
+/// The slice height of a kernel for a fixed one: 8 (_8_) or 4 (_4_).
+consteval int slice_height_of(std::string_view name) { return which_of(name, {"_8_", "_4_"}) == 0 ? 8 : 4; }
+
 }  // namespace
 }  // namespace ryn::sparse
 
@@ -79,11 +82,11 @@ namespace ryn {
 #include "ryn/sparse/esb_mv.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, height)                                                                              \
+#define RYN_ENTRY(name)                                                                                      \
   RYN_API void name(RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), Int, RYN_SPARSE_ELEMENT_OF(name) alpha, \
                     RYN_SPARSE_ELEMENT_OF(name) beta) {                                                      \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                   \
-    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, nullptr);                                     \
+    sparse::multiply_esb<T>(Width<sparse::slice_height_of(#name)>{}, RYN_ESB_OPERANDS, nullptr);             \
   }
 #include "ryn/sparse/esb_mv_fixed.def"
 #undef RYN_ENTRY
@@ -98,11 +101,11 @@ namespace ryn {
 #include "ryn/sparse/esb_dotmv.def"
 #undef RYN_ENTRY
 
-#define RYN_ENTRY(name, height)                                                                              \
+#define RYN_ENTRY(name)                                                                                      \
   RYN_API void name(RYN_ESB_PARAMETERS(RYN_SPARSE_ELEMENT_OF(name)), RYN_SPARSE_ELEMENT_OF(name) * dot, Int, \
                     RYN_SPARSE_ELEMENT_OF(name) alpha, RYN_SPARSE_ELEMENT_OF(name) beta) {                   \
     using T = RYN_SPARSE_ELEMENT_OF(name);                                                                   \
-    sparse::multiply_esb<T>(Width<height>{}, RYN_ESB_OPERANDS, dot);                                         \
+    sparse::multiply_esb<T>(Width<sparse::slice_height_of(#name)>{}, RYN_ESB_OPERANDS, dot);                 \
   }
 #include "ryn/sparse/esb_dotmv_fixed.def"
 #undef RYN_ENTRY
