@@ -55,13 +55,14 @@ namespace small = lapack::small;
   RYN_API void name(const char*, const Int* n, T* a, const Int* lda, Int* info) { \
     small::potf2(Uplo::triangle, *n, Matrix(a, *lda), info);                      \
   }
-/// The lower and the upper entry of one element type.
-#define RYN_ENTRIES(T, lower_name, upper_name) RYN_ENTRY(lower_name, T, lower) RYN_ENTRY(upper_name, T, upper)
-RYN_ENTRIES(float, ryn_lapack_ps_avx_spotrf_l_small, ryn_lapack_ps_avx_spotrf_u_small)
-RYN_ENTRIES(double, ryn_lapack_ps_avx_dpotrf_l_small, ryn_lapack_ps_avx_dpotrf_u_small)
-RYN_ENTRIES(ComplexF, ryn_lapack_ps_avx_cpotrf_l_small, ryn_lapack_ps_avx_cpotrf_u_small)
-RYN_ENTRIES(ComplexD, ryn_lapack_ps_avx_zpotrf_l_small, ryn_lapack_ps_avx_zpotrf_u_small)
-#undef RYN_ENTRIES
+RYN_ENTRY(ryn_lapack_ps_avx_spotrf_l_small, float, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_l_small, double, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_l_small, ComplexF, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_l_small, ComplexD, lower)
+RYN_ENTRY(ryn_lapack_ps_avx_spotrf_u_small, float, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_dpotrf_u_small, double, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_cpotrf_u_small, ComplexF, upper)
+RYN_ENTRY(ryn_lapack_ps_avx_zpotrf_u_small, ComplexD, upper)
 #undef RYN_ENTRY
 
 }  // namespace ryn
