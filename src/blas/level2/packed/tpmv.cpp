@@ -56,15 +56,15 @@ void multiply_complex_single_column(const PackedOperator<T, X>& op, Index j) {
   if (op.upper()) op.x[j] = op.diagonal_term(j, t);
 }
 
-/// The real routines.
-template <class T, class X>
-struct RealProduct : PackedOperator<T, X> {
-  using PackedOperator<T, X>::contiguous;
+/// The block of four columns without a transposition that the real and single complex routines share. The rows beside
+/// the block take its four products in one pass, a row on its own below the block summing them in pairs with
+/// `PairsInOneRow`. Each row of the block adds its terms from the left: in the upper triangle the diagonal term comes
+/// first, or last in the first row with `DiagonalLast`; in the lower triangle it comes last, and with `BlockFirst` the
+/// rows of the block are written, last row first, before the rows below.
+template <class T, class X, bool PairsInOneRow, bool DiagonalLast, bool BlockFirst>
+struct ColumnBlocks : PackedOperator<T, X> {
   using PackedOperator<T, X>::a;
   using PackedOperator<T, X>::x;
-
-  void block(Index c) const { this->op == Op::none ? multiply_block(c) : dot_block(c); }
-  void single(Index j) const { this->op == Op::none ? multiply_single(j) : dot_single(j); }
 
   void multiply_block(Index c) const {
     const auto v = elements_of<4>(x, c);
@@ -73,18 +73,37 @@ struct RealProduct : PackedOperator<T, X> {
     const auto d = [&](int k) { return this->diagonal_term(c + k, v[k]); };
     if (this->upper()) {
       add_block_rows(Run{0, c}, columns, v, x);
-      x[c] = contiguous ? ((p(0, 1) + p(0, 2)) + p(0, 3)) + d(0) : ((d(0) + p(0, 1)) + p(0, 2)) + p(0, 3);
+      x[c] = DiagonalLast ? ((p(0, 1) + p(0, 2)) + p(0, 3)) + d(0) : ((d(0) + p(0, 1)) + p(0, 2)) + p(0, 3);
       x[c + 1] = (d(1) + p(1, 2)) + p(1, 3);
       x[c + 2] = d(2) + p(2, 3);
       x[c + 3] = d(3);
+    } else if constexpr (BlockFirst) {
+      x[c + 3] = ((p(3, 0) + p(3, 1)) + p(3, 2)) + d(3);
+      x[c + 2] = (p(2, 0) + p(2, 1)) + d(2);
+      x[c + 1] = p(1, 0) + d(1);
+      x[c] = d(0);
+      add_block_rows(Run{c + 4, a.n}, columns, v, x);
     } else {
-      add_block_rows<is_single<T> && contiguous>(Run{c + 4, a.n}, columns, v, x);
+      add_block_rows<PairsInOneRow>(Run{c + 4, a.n}, columns, v, x);
       x[c] = d(0);
       x[c + 1] = p(1, 0) + d(1);
       x[c + 2] = (p(2, 0) + p(2, 1)) + d(2);
       x[c + 3] = ((p(3, 0) + p(3, 1)) + p(3, 2)) + d(3);
     }
   }
+};
+
+/// The real routines. Without a transposition and with unit steps, the first row of an upper block adds its diagonal
+/// term last, and in single precision a row on its own below a lower block sums its four products in pairs.
+template <class T, class X>
+struct RealProduct
+    : ColumnBlocks<T, X, is_single<T> && PackedOperator<T, X>::contiguous, PackedOperator<T, X>::contiguous, false> {
+  using PackedOperator<T, X>::contiguous;
+  using PackedOperator<T, X>::a;
+  using PackedOperator<T, X>::x;
+
+  void block(Index c) const { this->op == Op::none ? this->multiply_block(c) : dot_block(c); }
+  void single(Index j) const { this->op == Op::none ? multiply_single(j) : dot_single(j); }
 
   void multiply_single(Index j) const {
     const T t = x[j];
@@ -120,10 +139,12 @@ struct RealProduct : PackedOperator<T, X> {
   void dot_single(Index j) const { dot_single_column(*this, j); }
 };
 
-/// The single complex routine. With other steps than 1 the upper triangle goes by pairs of columns; the transposed
-/// upper triangle walks the rows above a block upwards, and with unit steps adds the terms of the block last.
+/// The single complex routine. With other steps than 1 the upper triangle goes by pairs of columns, so that an upper
+/// block, whose first row adds its diagonal term last, comes only with unit steps; a lower block writes its own rows
+/// before the rows below. The transposed upper triangle walks the rows above a block upwards, and with unit steps adds
+/// the terms of the block last.
 template <class X>
-struct SingleComplexProduct : PackedOperator<ComplexF, X> {
+struct SingleComplexProduct : ColumnBlocks<ComplexF, X, false, true, true> {
   using T = ComplexF;
   using PackedOperator<T, X>::contiguous;
   using PackedOperator<T, X>::a;
@@ -138,28 +159,8 @@ struct SingleComplexProduct : PackedOperator<ComplexF, X> {
     for (Index j = n4; j < a.n; ++j) multiply_single(j);
   }
 
-  void block(Index c) const { this->op == Op::none ? multiply_block(c) : dot_block(c); }
+  void block(Index c) const { this->op == Op::none ? this->multiply_block(c) : dot_block(c); }
   void single(Index j) const { this->op == Op::none ? multiply_single(j) : dot_single(j); }
-
-  void multiply_block(Index c) const {
-    const auto v = elements_of<4>(x, c);
-    const auto columns = this->columns(c);
-    const auto p = [&](int r, int s) { return columns[s][c + r] * v[s]; };
-    const auto d = [&](int k) { return this->diagonal_term(c + k, v[k]); };
-    if (this->upper()) {
-      add_block_rows(Run{0, c}, columns, v, x);
-      x[c] = ((p(0, 1) + p(0, 2)) + p(0, 3)) + d(0);
-      x[c + 1] = (d(1) + p(1, 2)) + p(1, 3);
-      x[c + 2] = d(2) + p(2, 3);
-      x[c + 3] = d(3);
-    } else {
-      x[c + 3] = ((p(3, 0) + p(3, 1)) + p(3, 2)) + d(3);
-      x[c + 2] = (p(2, 0) + p(2, 1)) + d(2);
-      x[c + 1] = p(1, 0) + d(1);
-      x[c] = d(0);
-      add_block_rows(Run{c + 4, a.n}, columns, v, x);
-    }
-  }
 
   void multiply_pair(Index j) const {
     const T* c0 = a.column(j);
@@ -278,9 +279,9 @@ template <class T, class X>
 void tpmv(PackedOperator<T, X> op) {
   const bool forward = acts_as_upper(op.a.uplo, op.op);
   if constexpr (!is_complex<T>) {
-    visit_in_blocks(op.a.n, forward, false, RealProduct<T, X>{op});
+    visit_in_blocks(op.a.n, forward, false, RealProduct<T, X>{{op}});
   } else if constexpr (is_single<T>) {
-    SingleComplexProduct<X>{op}.run();
+    SingleComplexProduct<X>{{op}}.run();
   } else {
     visit_in_blocks(op.a.n, forward, false, DoubleComplexProduct<X>{op});
   }
