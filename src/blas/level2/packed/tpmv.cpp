@@ -57,11 +57,12 @@ void multiply_complex_single_column(const PackedOperator<T, X>& op, Index j) {
 }
 
 /// The block of four columns without a transposition that the real and single complex routines share. The rows beside
-/// the block take its four products in one pass, a row on its own below the block summing them in pairs with
-/// `PairsInOneRow`. Each row of the block adds its terms from the left: in the upper triangle the diagonal term comes
-/// first, or last in the first row with `DiagonalLast`; in the lower triangle it comes last, and with `BlockFirst` the
-/// rows of the block are written, last row first, before the rows below.
-template <class T, class X, bool PairsInOneRow, bool DiagonalLast, bool BlockFirst>
+/// the block take its four products in one pass. Each row of the block adds its terms from the left: in the upper
+/// triangle the diagonal term comes first, and in the lower triangle last. The routines differ in three places:
+/// - `PairsInOneRow`: a row on its own below a lower block sums the four products in pairs;
+/// - `FirstRowDiagonalLast`: the first row of an upper block adds its diagonal term last;
+/// - `LowerBlockFirst`: a lower block writes its own rows, last row first, before the rows below, not after them.
+template <class T, class X, bool PairsInOneRow, bool FirstRowDiagonalLast, bool LowerBlockFirst>
 struct ColumnBlocks : PackedOperator<T, X> {
   using PackedOperator<T, X>::a;
   using PackedOperator<T, X>::x;
@@ -73,16 +74,16 @@ struct ColumnBlocks : PackedOperator<T, X> {
     const auto d = [&](int k) { return this->diagonal_term(c + k, v[k]); };
     if (this->upper()) {
       add_block_rows(Run{0, c}, columns, v, x);
-      x[c] = DiagonalLast ? ((p(0, 1) + p(0, 2)) + p(0, 3)) + d(0) : ((d(0) + p(0, 1)) + p(0, 2)) + p(0, 3);
+      x[c] = FirstRowDiagonalLast ? ((p(0, 1) + p(0, 2)) + p(0, 3)) + d(0) : ((d(0) + p(0, 1)) + p(0, 2)) + p(0, 3);
       x[c + 1] = (d(1) + p(1, 2)) + p(1, 3);
       x[c + 2] = d(2) + p(2, 3);
       x[c + 3] = d(3);
-    } else if constexpr (BlockFirst) {
+    } else if constexpr (LowerBlockFirst) {
       x[c + 3] = ((p(3, 0) + p(3, 1)) + p(3, 2)) + d(3);
       x[c + 2] = (p(2, 0) + p(2, 1)) + d(2);
       x[c + 1] = p(1, 0) + d(1);
       x[c] = d(0);
-      add_block_rows(Run{c + 4, a.n}, columns, v, x);
+      add_block_rows<PairsInOneRow>(Run{c + 4, a.n}, columns, v, x);
     } else {
       add_block_rows<PairsInOneRow>(Run{c + 4, a.n}, columns, v, x);
       x[c] = d(0);
