@@ -22,47 +22,51 @@ struct ContiguousProduct {
   void run() const {
     const Index n = a.n;
     Index j = 0;
-    for (; j + 1 < n; j += 2) a.uplo == Uplo::upper ? add_pair<Uplo::upper>(j) : add_pair<Uplo::lower>(j);
+    for (; j + 1 < n; j += 2) a.uplo == Uplo::upper ? upper_pair(j) : lower_pair(j);
     if (j == n - 1) a.uplo == Uplo::upper ? upper_last(j) : lower_last(j);
   }
 
-  /// Columns j and j + 1, with t = alpha x[j] and u = alpha x[j + 1]. The rows above an upper pair take
-  /// (t a0 + u a1) + y one by one and (t a0 + y) + u a1 in vectors; the rows below a lower pair, which first adds the
-  /// terms of its own two rows, take (u a1 + t a0) + y and (u a1 + y) + t a0.
-  template <Uplo Triangle>
-  RYN_FLATTEN void add_pair(Index j) const {
-    constexpr bool upper = Triangle == Uplo::upper;
+  /// The rows above the pair take (t a0 + u a1) + y one by one, and (t a0 + y) + u a1 in vectors.
+  RYN_FLATTEN void upper_pair(Index j) const {
     const T* c0 = a.column(j);
     const T* c1 = a.column(j + 1);
     const T t = alpha * x[j];
     const T u = alpha * x[j + 1];
-    if constexpr (!upper) {
-      y[j + 1] = (u * c1[j + 1] + t * c0[j + 1]) + y[j + 1];
-      y[j] = t * c0[j] + y[j];
-    }
     const auto step = [&](Index i, auto width, auto sum) {
       const auto xs = load(x + i, width);
       const auto a0 = load(c0 + i, width);
       const auto a1 = load(c1 + i, width);
       const auto ys = load(y + i, width);
-      if constexpr (upper) {
-        store(y + i, width == 1 ? (t * a0 + u * a1) + ys : (t * a0 + ys) + u * a1);
-      } else {
-        store(y + i, width == 1 ? (u * a1 + t * a0) + ys : (u * a1 + ys) + t * a0);
-      }
+      store(y + i, width == 1 ? (t * a0 + u * a1) + ys : (t * a0 + ys) + u * a1);
       sum(0) += a0 * xs;
       sum(1) += a1 * xs;
     };
-    if constexpr (upper) {
-      const auto sums = sum_run<OneVector<T>>(laid_out(layout, {0, j}, y, lanes), std::array{T{}, x[j] * c1[j]}, step);
-      y[j] = ((t * c0[j] + y[j]) + u * c1[j]) + alpha * sums[0];
-      y[j + 1] = (u * c1[j + 1] + y[j + 1]) + alpha * sums[1];
-    } else {
-      const Run below = laid_out(layout, {j + 2, a.n}, y, lanes);
-      const auto sums = sum_run<OneVector<T>>(below, std::array{x[j + 1] * c0[j + 1], T{}}, step);
-      y[j + 1] = y[j + 1] + alpha * sums[1];
-      y[j] = y[j] + alpha * sums[0];
-    }
+    const auto sums = sum_run<OneVector<T>>(laid_out(layout, {0, j}, y, lanes), std::array{T{}, x[j] * c1[j]}, step);
+    y[j] = ((t * c0[j] + y[j]) + u * c1[j]) + alpha * sums[0];
+    y[j + 1] = (u * c1[j + 1] + y[j + 1]) + alpha * sums[1];
+  }
+
+  /// The rows below the pair take (u a1 + t a0) + y one by one, and (u a1 + y) + t a0 in vectors.
+  RYN_FLATTEN void lower_pair(Index j) const {
+    const T* c0 = a.column(j);
+    const T* c1 = a.column(j + 1);
+    const T t = alpha * x[j];
+    const T u = alpha * x[j + 1];
+    y[j + 1] = (u * c1[j + 1] + t * c0[j + 1]) + y[j + 1];
+    y[j] = t * c0[j] + y[j];
+    const auto step = [&](Index i, auto width, auto sum) {
+      const auto xs = load(x + i, width);
+      const auto a0 = load(c0 + i, width);
+      const auto a1 = load(c1 + i, width);
+      const auto ys = load(y + i, width);
+      store(y + i, width == 1 ? (u * a1 + t * a0) + ys : (u * a1 + ys) + t * a0);
+      sum(0) += a0 * xs;
+      sum(1) += a1 * xs;
+    };
+    const Run below = laid_out(layout, {j + 2, a.n}, y, lanes);
+    const auto sums = sum_run<OneVector<T>>(below, std::array{x[j + 1] * c0[j + 1], T{}}, step);
+    y[j + 1] = y[j + 1] + alpha * sums[1];
+    y[j] = y[j] + alpha * sums[0];
   }
 
   /// The last column of an odd order, whose rows above are summed in blocks of 16, two vectors taking turns.
