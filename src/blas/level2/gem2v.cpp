@@ -34,15 +34,14 @@ void add_in_one_pass(const TwoProducts<T>& p, X x2, Y y1) {
   });
 }
 
-/// For a y1 of increment 0, whose one element is a sum like the dot products. Double complex adds the rows of a last
-/// column to it in pairs, though the column's dot product takes them four at a time.
+/// For a y1 of increment 0, whose one element is a sum like the dot products, and takes its rows in the same steps:
+/// the rows that a column's dot product leaves over are the ones added to the element on their own.
 template <class T>
 void add_to_one_element(const TwoProducts<T>& p) {
   for_column_blocks<2, 1>(0, p.n, [&]<int W>(Index j, Width<W>) {
     using Stage = TwoWayStage<T, W>;
-    using ElementStage = std::conditional_t<std::is_same_v<T, ComplexD>, OneVector<T>, Stage>;
     const auto block = Multiples<T, W>::of(p.alpha, p.a, p.x1, j);
-    if (p.m > 0) p.y1[0] = sum_of_columns<ElementStage>({0, p.m}, block, p.y1[0]);
+    if (p.m > 0) p.y1[0] = sum_of_columns<Stage>({0, p.m}, block, p.y1[0]);
     p.add_dots(j, dot_columns<true, Sign::plus, Stage>({0, p.m}, block.columns, p.x2, std::array<T, W>{}));
   });
 }

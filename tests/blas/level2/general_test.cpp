@@ -252,9 +252,7 @@ TYPED_TEST(General, TwoProductsInOnePassSumAlikeAtAllIncrements) {
     for (Index i = 0; i < m; ++i) rows[i] += x1[j] * a[i + j * m];
     dots[j] = staged_sum(T{}, m, 0, stages_of(j), [&](Index i) { return conj(a[i + j * m]) * x2[i]; });
     if (j % 2 != 0) continue;
-    // Double complex adds the rows to the one element in pairs, also for the last column.
-    const Stages to_element = std::is_same_v<T, ComplexD> ? Stages{stage<T>(lanes<T>)} : stages_of(j);
-    total = staged(total, m, 0, to_element, [&](T sum, Index i, bool in_lane) {
+    total = staged(total, m, 0, stages_of(j), [&](T sum, Index i, bool in_lane) {
       const T left = x1[j] * a[i + j * m];
       const T right = j + 1 < n ? x1[j + 1] * a[i + (j + 1) * m] : T{};
       return in_lane ? (sum + left) + right : (left + right) + sum;

@@ -1,6 +1,7 @@
-// The order in which the double-complex two-product routine sums into a y1 of increment 0 from 800 columns on: per
-// block of two columns, or the last column alone, the element starts lane 0 of two lanes, the rows go to the lanes in
-// pairs, each row adding its chain of terms, the lanes are folded and a leftover row is added last.
+// The order in which the double-complex two-product routine sums into a y1 of increment 0 from 800 columns on. Per
+// block of two columns, or for the last column alone, the element starts lane 0 of two lanes and the rows go to the
+// lanes in the steps of the block's dot products: two rows a step for a pair of columns, four for the last column,
+// each row adding its chain of terms. The lanes are folded, and the rows that no step took are added one at a time.
 #include "ryn/level2.h"
 #include "support/testing.h"
 
@@ -15,28 +16,29 @@ T plus(T a, T b) { return {a.re + b.re, a.im + b.im}; }
 T one_element(Index m, Index n, T alpha, const std::vector<T>& a, const std::vector<T>& x1, T element) {
   for (Index j = 0; j < n; j += 2) {
     const Index width = std::min<Index>(2, n - j);
+    const Index step = width == 2 ? 2 : 4;
+    const auto terms = [&](Index i) {
+      T sum = times(a[i + j * m], times(alpha, x1[j]));
+      if (width == 2) sum = plus(sum, times(a[i + (j + 1) * m], times(alpha, x1[j + 1])));
+      return sum;
+    };
     const auto chain = [&](T sum, Index i) {
       for (Index k = 0; k < width; ++k) sum = plus(sum, times(a[i + (j + k) * m], times(alpha, x1[j + k])));
       return sum;
     };
     std::array<T, 2> lanes = {element, T{}};
-    const Index paired = m / 2 * 2;
-    for (Index i = 0; i < paired; ++i) lanes[i % 2] = chain(lanes[i % 2], i);
-    if (paired > 0) element = plus(lanes[0], lanes[1]);
-    if (paired < m) {
-      const Index i = m - 1;
-      T terms = times(a[i + j * m], times(alpha, x1[j]));
-      if (width == 2) terms = plus(terms, times(a[i + (j + 1) * m], times(alpha, x1[j + 1])));
-      element = plus(terms, element);
-    }
+    const Index stepped = m / step * step;
+    for (Index i = 0; i < stepped; ++i) lanes[i % 2] = chain(lanes[i % 2], i);
+    if (stepped > 0) element = plus(lanes[0], lanes[1]);
+    for (Index i = stepped; i < m; ++i) element = plus(terms(i), element);
   }
   return element;
 }
 
-TEST(TwoProductOrder, DoubleComplexSumsIntoOneElementInPairsOfRows) {
+TEST(TwoProductOrder, DoubleComplexSumsIntoOneElementInTheStepsOfTheDotProducts) {
   Random random;
   for (const Int n : {801, 803, 1000}) {
-    for (const Int m : {2, 3, 5, 6, 7, 10, 11}) {
+    for (const Int m : {1, 2, 3, 4, 5, 6, 7, 10, 11}) {
       SCOPED_TRACE(describe(m, n));
       const auto a = random.uniform<T>(m * n);
       const auto x1 = random.uniform<T>(n);
