@@ -113,11 +113,13 @@ void solve_by_division(RYN_TRIANGULAR_PARAMETERS(T)) {
 }
 
 /// Single, double and single complex data ask the core about side, diag and uplo on entry, and about transa once there
-/// is something to solve; double complex data look at their letters themselves.
+/// is something to solve; double complex data look at their letters themselves. Only n = 0 returns before the diagonal
+/// is scanned, so that a subnormal number sends even a solve without rows to the solve by division, which asks the
+/// core about the letters.
 template <class T>
 void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
   constexpr bool asks = !std::is_same_v<T, ComplexD>;
-  if (!asks && (*n <= 0 || *m <= 0)) return;
+  if (!asks && *n == 0) return;
   const Side a_side = option_is(asks, side, "L") ? Side::left : Side::right;
   const bool non_unit = option_is(asks, diag, "N");
   const Uplo triangle = option_is(asks, uplo, "U") ? Uplo::upper : Uplo::lower;
@@ -130,6 +132,8 @@ void trsm(RYN_TRIANGULAR_PARAMETERS(T)) {
   const Matrix<T> rhs = {b, *ldb};
   if (clears_for_zero(*alpha, *m, *n, rhs)) return;
   const bool plain = option_is(asks, transa, "N");
+  // With no rows or no columns nothing is left to write; a negative size, which would take the kernels outside B,
+  // never reaches them.
   if (*m <= 0 || *n <= 0) return;
 
   // The kernels look at transa and diag themselves.

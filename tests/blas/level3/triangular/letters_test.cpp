@@ -80,6 +80,44 @@ TYPED_TEST(Letters, OfTheSolves) {
       });
 }
 
+// Without rows, or with a negative size, only n = 0 returns before the diagonal is scanned, so a subnormal number
+// still sends the call to the solve by division, with its letters; double complex data ask nothing else. Nothing of B
+// is read or written.
+TYPED_TEST(Letters, OfTheSolvesWithoutRows) {
+  using T = TypeParam;
+  struct Sizes {
+    std::string options;
+    Int m;
+    Int n;
+    Diagonal diagonal;
+    std::array<std::string, 4> by_type;  ///< single, double, single complex, double complex
+  };
+  const std::vector<Sizes> cases = {
+      {"RUnN", 0, 3, Diagonal::subnormal, {"RLNNUURLNNUU", "RLNNUU", "RLNNUURLnTNNUU", "RLnTNNUU"}},
+      {"RUnN", -1, 3, Diagonal::subnormal, {"RLNNUURLNNUUnN", "RLNNUU", "RLNNUURLnTNNUUnN", "RLnTNNUUnN"}},
+      {"LUnN", 3, -1, Diagonal::subnormal, {"LLNNUULLNNUUnN", "LLNNUU", "LLNNUULLnTNNUUnN", "LLnTNNUUnN"}},
+      {"RUnN", 0, 3, Diagonal::plain, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
+      {"RUnN", 3, -1, Diagonal::subnormal, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
+      {"LUnN", 0, 3, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
+      {"LUnN", -1, 3, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
+  };
+  constexpr Int order = 3;
+  for (const Sizes& sizes : cases) {
+    SCOPED_TRACE(describe(sizes.options, sizes.m, sizes.n, int(sizes.diagonal)));
+    std::vector<T> a(order * order, from_real<T>(0.5));
+    for (Index i = 0; i < order; ++i) a[i * (order + 1)] = from_real<T>(2);
+    if (sizes.diagonal == Diagonal::subnormal) a[4] = from_real<T>(std::numeric_limits<RealOf<T>>::denorm_min());
+    const Guarded<T> b(0);
+    const T alpha = from_real<T>(2);
+    const char* const options = sizes.options.data();
+    standin::take_letters();
+    trsm<T>(options, options + 1, options + 2, options + 3, &sizes.m, &sizes.n, &alpha, a.data(), &order, b.data(),
+            &order);
+    EXPECT_EQ(standin::take_letters(),
+              by_type<T>(sizes.by_type[0], sizes.by_type[1], sizes.by_type[2], sizes.by_type[3]));
+  }
+}
+
 // Real products ask about side and uplo, and about transa once there is a product; the two levels below ask again,
 // and so do the kernels. Complex products look at their letters themselves.
 TYPED_TEST(Letters, OfTheProducts) {
