@@ -57,16 +57,18 @@ RYN_FLATTEN void right_column(const SymmCall<T>& call, Index j) {
 
 }  // namespace
 
-/// uplo comes first, and side once there is a product to form; chemm asks for both at once.
+/// uplo comes first, and side once there is a product to form; chemm asks for both at once. A size of 0 leaves nothing
+/// to form, but a negative one still has side asked about, and then reads and writes nothing.
 template <bool Hermitian, class T>
 void symm_unbuffered(const char* side, const char* uplo, SymmCall<T> call) {
   constexpr bool asks_both_first = Hermitian && std::is_same_v<T, ComplexF>;
   const auto side_from_core = [&] { return core_says(side, "L") ? Side::left : Side::right; };
   if (asks_both_first) call.side = side_from_core();
   call.a.uplo = core_uplo(uplo);
-  if (call.m <= 0 || call.n <= 0) return;
+  if (call.m == 0 || call.n == 0) return;
   if (is_zero(call.alpha)) return call.apply_beta();
   if (!asks_both_first) call.side = side_from_core();
+  if (call.m < 0 || call.n < 0) return;
   for (Index j = 0; j < call.n; ++j) {
     if (call.left()) {
       left_column<Hermitian>(call.alpha, call.a, call.b.column(j), call.beta, call.c.column(j));

@@ -71,6 +71,59 @@ TEST(SymmetricRoutines, NameTheirLengthWithARefusedWorkArea) {
   EXPECT_EQ(standin::take_warning_length(), 0);
 }
 
+/// The letters that a symm or hemm entry with a refused work area has the core compare, for sizes that leave nothing
+/// to do. A, B and C are empty arrays between guards: nothing of them may be read or written.
+template <class T, class Routine>
+std::string letters_without_work(Routine routine, const char* letters, Int m_value, Int n_value, bool zero_alpha) {
+  const Guarded<T> a(0);
+  const Guarded<T> b(0);
+  const Guarded<T> c(0);
+  const T alpha = zero_alpha ? T{} : number<T>(2);
+  const T beta = number<T>(2, 1);
+  standin::refuse_all_allocations();
+  standin::take_letters();
+  routine(letters, letters + 1, &m_value, &n_value, &alpha, a.data(), &n, b.data(), &n, &beta, c.data(), &n);
+  standin::stop_refusing();
+  standin::take_warning();
+  return standin::take_letters();
+}
+
+// Without a work area, symm compares uplo with "U", and, unless m or n is 0 or alpha is 0, side with "L": a negative
+// size goes on to that comparison, and then writes nothing. The hemm entries compare both letters first themselves;
+// chemm's routine without a work area compares both again, zhemm's as symm does.
+TEST(SymmetricRoutines, UnbufferedProductsCompareSideAtNegativeSizes) {
+  struct Sizes {
+    std::string letters;
+    Int m;
+    Int n;
+    bool zero_alpha;
+    std::string symm;
+    std::string zhemm;
+    std::string chemm;
+  };
+  const std::vector<Sizes> cases = {
+      {"LU", -1, 3, false, "UULL", "LLUUUULL", "LLUULLUU"},
+      {"RU", -1, 3, false, "UURL", "RLUUUURL", "RLUURLUU"},
+      {"lL", 3, -1, false, "LUlL", "lLLULUlL", "lLLUlLLU"},
+      {"RU", 3, -2, false, "UURL", "RLUUUURL", "RLUURLUU"},
+      {"LU", -1, 3, true, "UU", "LLUUUU", "LLUULLUU"},
+      {"LU", 0, 3, false, "UU", "LLUU", "LLUU"},
+      {"RU", 3, 0, false, "UU", "RLUU", "RLUU"},
+  };
+  for (const Sizes& sizes : cases) {
+    SCOPED_TRACE(describe(sizes.letters, sizes.m, sizes.n, sizes.zero_alpha));
+    const auto letters = [&]<class T>(auto routine) {
+      return letters_without_work<T>(routine, sizes.letters.data(), sizes.m, sizes.n, sizes.zero_alpha);
+    };
+    EXPECT_EQ(letters.operator()<float>(ryn_blas_avx_xssymm), sizes.symm);
+    EXPECT_EQ(letters.operator()<double>(ryn_blas_avx_xdsymm), sizes.symm);
+    EXPECT_EQ(letters.operator()<ComplexF>(ryn_blas_avx_xcsymm), sizes.symm);
+    EXPECT_EQ(letters.operator()<ComplexD>(ryn_blas_avx_xzsymm), sizes.symm);
+    EXPECT_EQ(letters.operator()<ComplexD>(ryn_blas_avx_xzhemm), sizes.zhemm);
+    EXPECT_EQ(letters.operator()<ComplexF>(ryn_blas_avx_xchemm), sizes.chemm);
+  }
+}
+
 /// Without memory, gemmt has the core compare uplo with "U", then transb and transa each with "N" and then "T"; a
 /// letter that is neither is never compared with "C".
 template <class T>
