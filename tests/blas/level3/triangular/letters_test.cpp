@@ -9,14 +9,22 @@ namespace {
 
 enum class Diagonal { plain, subnormal };
 
+constexpr Int order = 3;
+
+/// A triangle of order 3: 0.5 off the diagonal, 2 on it, or the smallest subnormal number in its middle.
+template <class T>
+std::vector<T> triangle_of(Diagonal diagonal) {
+  std::vector<T> a(order * order, from_real<T>(0.5));
+  for (Index i = 0; i < order; ++i) a[i * (order + 1)] = from_real<T>(2);
+  if (diagonal == Diagonal::subnormal) a[4] = from_real<T>(std::numeric_limits<RealOf<T>>::denorm_min());
+  return a;
+}
+
 /// The letters compared by one call of order 3 with the given options, B of ones and alpha as given.
 template <class T>
 std::string letters_of(Routine<T> routine, const std::string& options, Int n, T alpha,
                        Diagonal diagonal = Diagonal::plain) {
-  constexpr Int order = 3;
-  std::vector<T> a(order * order, from_real<T>(0.5));
-  for (Index i = 0; i < order; ++i) a[i * (order + 1)] = from_real<T>(2);
-  if (diagonal == Diagonal::subnormal) a[4] = from_real<T>(std::numeric_limits<RealOf<T>>::denorm_min());
+  const std::vector<T> a = triangle_of<T>(diagonal);
   std::vector<T> b(order * order, one<T>);
   standin::take_letters();
   routine(&options[0], &options[1], &options[2], &options[3], &order, &n, &alpha, a.data(), &order, b.data(), &order);
@@ -81,34 +89,33 @@ TYPED_TEST(Letters, OfTheSolves) {
 }
 
 // Without rows, or with a negative size, only n = 0 returns before the diagonal is scanned, so a subnormal number
-// still sends the call to the solve by division, with its letters; double complex data ask nothing else. Nothing of B
-// is read or written.
+// still sends the call to the solve by division, with its letters: transa is compared with "N" only once alpha is
+// known not to be 0. Double complex data ask nothing else. Nothing of B is read or written.
 TYPED_TEST(Letters, OfTheSolvesWithoutRows) {
   using T = TypeParam;
   struct Sizes {
     std::string options;
     Int m;
     Int n;
+    double alpha;
     Diagonal diagonal;
     std::array<std::string, 4> by_type;  ///< single, double, single complex, double complex
   };
   const std::vector<Sizes> cases = {
-      {"RUnN", 0, 3, Diagonal::subnormal, {"RLNNUURLNNUU", "RLNNUU", "RLNNUURLnTNNUU", "RLnTNNUU"}},
-      {"RUnN", -1, 3, Diagonal::subnormal, {"RLNNUURLNNUUnN", "RLNNUU", "RLNNUURLnTNNUUnN", "RLnTNNUUnN"}},
-      {"LUnN", 3, -1, Diagonal::subnormal, {"LLNNUULLNNUUnN", "LLNNUU", "LLNNUULLnTNNUUnN", "LLnTNNUUnN"}},
-      {"RUnN", 0, 3, Diagonal::plain, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
-      {"RUnN", 3, -1, Diagonal::subnormal, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
-      {"LUnN", 0, 3, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
-      {"LUnN", -1, 3, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
+      {"RUnN", 0, 3, 2, Diagonal::subnormal, {"RLNNUURLNNUU", "RLNNUU", "RLNNUURLnTNNUU", "RLnTNNUU"}},
+      {"RUnN", -1, 3, 2, Diagonal::subnormal, {"RLNNUURLNNUUnN", "RLNNUU", "RLNNUURLnTNNUUnN", "RLnTNNUUnN"}},
+      {"RUnN", -1, 3, 0, Diagonal::subnormal, {"RLNNUURLNNUU", "RLNNUU", "RLNNUURLnTNNUU", "RLnTNNUU"}},
+      {"LUnN", 3, -1, 2, Diagonal::subnormal, {"LLNNUULLNNUUnN", "LLNNUU", "LLNNUULLnTNNUUnN", "LLnTNNUUnN"}},
+      {"RUnN", 0, 3, 2, Diagonal::plain, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
+      {"RUnN", 3, -1, 2, Diagonal::subnormal, {"RLNNUUnN", "RLNNUUnN", "RLNNUUnN", ""}},
+      {"LUnN", 0, 3, 2, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
+      {"LUnN", -1, 3, 2, Diagonal::subnormal, {"LLNNUUnN", "LLNNUUnN", "LLNNUUnN", ""}},
   };
-  constexpr Int order = 3;
   for (const Sizes& sizes : cases) {
-    SCOPED_TRACE(describe(sizes.options, sizes.m, sizes.n, int(sizes.diagonal)));
-    std::vector<T> a(order * order, from_real<T>(0.5));
-    for (Index i = 0; i < order; ++i) a[i * (order + 1)] = from_real<T>(2);
-    if (sizes.diagonal == Diagonal::subnormal) a[4] = from_real<T>(std::numeric_limits<RealOf<T>>::denorm_min());
+    SCOPED_TRACE(describe(sizes.options, sizes.m, sizes.n, sizes.alpha, int(sizes.diagonal)));
+    const std::vector<T> a = triangle_of<T>(sizes.diagonal);
     const Guarded<T> b(0);
-    const T alpha = from_real<T>(2);
+    const T alpha = from_real<T>(sizes.alpha);
     const char* const options = sizes.options.data();
     standin::take_letters();
     trsm<T>(options, options + 1, options + 2, options + 3, &sizes.m, &sizes.n, &alpha, a.data(), &order, b.data(),
