@@ -1,6 +1,8 @@
 // The column codelets and the two-input kernels.
 #include "dft/codelets/columns.h"
 
+#include <array>
+
 #include "dft/codelets/two_input.h"
 #include "support/column_kernels.h"
 
@@ -102,6 +104,100 @@ TEST(ColumnCodelets, PrimeLengthsSumUpwardsWithTheirStoredConstants) {
       }
       EXPECT_EQ(y[1][k], ((a + x[1][0]) + ComplexD{b.im, -b.re})) << describe(n, k);
     }
+  }
+}
+
+/// The decompositions of the lengths 8 and 32, in the order of their steps.
+template <class T>
+struct PowerOfTwoColumns {
+  using R = RealOf<T>;
+  Direction direction;
+
+  /// Times -i forward, +i backward.
+  T turned(T v) const { return direction == Direction::forward ? T{v.im, -v.re} : T{-v.im, v.re}; }
+
+  std::array<T, 4> four(T a, T b, T c, T d) const {
+    return {(a + c) + (b + d), (a - c) + turned(b - d), (a + c) - (b + d), (a - c) - turned(b - d)};
+  }
+
+  /// Transforms of length 2 of the points four apart; the differences turned by the eighth roots, the diagonal ones
+  /// with a product by sqrt(1/2) of the difference alone, folded into the sums of the transforms of length 4 that
+  /// follow.
+  std::vector<T> eight(const std::vector<T>& x) const {
+    T u[4], d[4];
+    for (int j = 0; j < 4; ++j) {
+      u[j] = x[j] + x[j + 4];
+      d[j] = x[j] - x[j + 4];
+    }
+    const R h = static_cast<R>(0.7071067811865476);
+    const T p = h * d[1], q = h * d[3];
+    const T even_cos = d[0] + (p - q), odd_cos = d[0] - (p - q);
+    const T even_sin = d[2] + (p + q), odd_sin = (p + q) - d[2];
+    const auto sums = four(u[0], u[1], u[2], u[3]);
+    return {sums[0], even_cos + turned(even_sin), sums[1], odd_cos + turned(odd_sin),
+            sums[2], odd_cos - turned(odd_sin),   sums[3], even_cos - turned(even_sin)};
+  }
+
+  /// cos(pi m / 16) from the stored magnitudes.
+  static R cosine(int m) {
+    static constexpr double magnitudes[] = {1,
+                                            0.9807852804032304,
+                                            0.9238795325112867,
+                                            0.8314696123025452,
+                                            0.7071067811865476,
+                                            0.5555702330196022,
+                                            0.3826834323650898,
+                                            0.19509032201612825,
+                                            0};
+    m = (m % 32 + 32) % 32;
+    if (m > 16) m = 32 - m;
+    return static_cast<R>(m <= 8 ? magnitudes[m] : -magnitudes[16 - m]);
+  }
+
+  /// Eight transforms of length 4 over x[8m + r], result k of transform r times w^rk, then four of length 8.
+  std::vector<T> thirty_two(const std::vector<T>& x) const {
+    std::vector<std::vector<T>> across(4, std::vector<T>(8));
+    for (int r = 0; r < 8; ++r) {
+      const auto y = four(x[r], x[r + 8], x[r + 16], x[r + 24]);
+      for (int k = 0; k < 4; ++k) {
+        const R c = cosine(r * k);
+        const R s = cosine(8 - r * k);
+        if (s == 0) {
+          across[k][r] = c == 1 ? y[k] : -y[k];
+        } else if (c == 0) {
+          across[k][r] = s == 1 ? turned(y[k]) : -turned(y[k]);
+        } else {
+          across[k][r] = c * y[k] + s * turned(y[k]);
+        }
+      }
+    }
+    std::vector<T> y(32);
+    for (int k = 0; k < 4; ++k) {
+      const auto part = eight(across[k]);
+      for (int j = 0; j < 8; ++j) y[k + 4 * j] = part[j];
+    }
+    return y;
+  }
+};
+
+TYPED_TEST(SmallKernels, PowersOfTwoFollowTheirDecompositionsToTheLastBit) {
+  using T = TypeParam;
+  // Besides random columns, the points 1 and 1 + i, where the order of the steps decides the last bit of output 7.
+  std::vector<std::vector<T>> cancelling(this->full, std::vector<T>(8));
+  cancelling[0][0] = {1, 0};
+  cancelling[0][1] = {1, 1};
+  for (const Direction direction : both_directions) {
+    const PowerOfTwoColumns<T> model{direction};
+    for (const Int n : {8, 32}) {
+      const auto x = random_columns<T>(this->random, this->full, n);
+      const auto y = transformed<T>(this->columns.full[direction][n - 1], x);
+      for (int c = 0; c < this->full; ++c) {
+        EXPECT_TRUE(same_bits(y[c], n == 8 ? model.eight(x[c]) : model.thirty_two(x[c])))
+            << describe(n, static_cast<int>(direction), c);
+      }
+    }
+    const auto y = transformed<T>(this->columns.full[direction][7], cancelling);
+    EXPECT_TRUE(same_bits(y[0], model.eight(cancelling[0]))) << describe(static_cast<int>(direction));
   }
 }
 
