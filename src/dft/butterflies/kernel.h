@@ -8,8 +8,17 @@
 
 namespace ryn::dft {
 
-/// The network of a radix in one direction, for the precision of R.
-template <int Radix, Direction D, class R = float>
-inline constexpr const Program& radix_program = program<radix_network<grouping_of(Radix, D, is_single<R>)>, Radix>;
+/// The first pass, which has no twiddle factors, or a later one.
+enum class Pass { first, twiddle };
+
+constexpr RadixForms radix_forms_of(bool single, Pass pass) {
+  if (single) return RadixForms::single;
+  return pass == Pass::first ? RadixForms::double_first_pass : RadixForms::double_twiddle_pass;
+}
+
+/// The network of a radix in one direction, for the precision of R and the pass.
+template <int Radix, Direction D, class R = float, Pass P = Pass::first>
+inline constexpr const Program& radix_program =
+    program<radix_network<grouping_of(Radix, D, is_single<R>), radix_forms_of(is_single<R>, P)>, Radix>;
 
 }  // namespace ryn::dft

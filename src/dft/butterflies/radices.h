@@ -82,8 +82,9 @@ constexpr Spectrum nine_point_folded(const Sequence& x) {
   return y;
 }
 
-/// A half of radix 18: chain `Main` gives its first and third frequency, the other chain its second.
-template <int Main, Direction Grouping>
+/// A half of radix 18: chain `Main` gives its first and third frequency, the other chain its second. With `Borrowing`
+/// the other chain takes its sum of sine parts from the main chain.
+template <int Main, Direction Grouping, bool Borrowing>
 constexpr Spectrum nine_point_chained(const Sequence& x) {
   const Periodic<Spectrum> classes = triples_of(x);
   Spectrum y = nine_point_totals(classes);
@@ -91,7 +92,7 @@ constexpr Spectrum nine_point_chained(const Sequence& x) {
   set(y, Main, main_chain.first());
   set(y, Main + 6, main_chain.third());
   NinePointChain other_chain(classes, 3 - Main);
-  other_chain.borrow_sine_sum(main_chain);
+  if (Borrowing) other_chain.borrow_sine_sum(main_chain);
   set(y, 6 - Main, other_chain.second(Grouping));
   return y;
 }
@@ -275,21 +276,35 @@ constexpr Spectrum twenty_five_point(const Sequence& x, Direction grouping) {
   return y;
 }
 
-template <Direction Grouping>
+/// The forms that the butterflies of a precision and a pass take for the radices 8, 16 and 18.
+enum class RadixForms {
+  /// The conjugate-pair split radix for 8 and 16, and in radix 18 a chain that borrows its sum of sine parts.
+  single,
+  /// The sum-first eight-point and sixteen-point forms, and in radix 18 each chain with sums of its own.
+  double_first_pass,
+  /// Those of the first pass, but the conjugate-pair split radix for 16.
+  double_twiddle_pass,
+};
+
+template <Direction Grouping, RadixForms Forms = RadixForms::single>
 constexpr Spectrum radix_spectrum(const Sequence& x) {
+  constexpr bool in_double = Forms != RadixForms::single;
   switch (x.size) {
     case 5: return root_five(x);
     case 6: return prime_factor(two, three)(x);
     case 7:
     case 11: return mirrored_pairs(x);
+    case 8: return in_double ? eight_point_form(x) : split_radix(x);
     case 9: return nine_point_folded<Grouping>(x);
     case 10: return prime_factor(two, root_five)(x);
     case 12: return prime_factor(three_deferred, four)(x);
     case 13: return thirteen_point(x);
     case 14: return prime_factor(two, seven)(x);
     case 15: return prime_factor(three_deferred, root_five)(x);
+    case 16: return Forms == RadixForms::double_first_pass ? sixteen_point_form(x) : split_radix(x);
     case 18:
-      return prime_factor(two, leaf<nine_point_chained<1, Grouping>>(9), leaf<nine_point_chained<2, Grouping>>(9))(x);
+      return prime_factor(two, leaf<nine_point_chained<1, Grouping, !in_double>>(9),
+                          leaf<nine_point_chained<2, Grouping, !in_double>>(9))(x);
     case 22: return prime_factor(two, eleven)(x);
     case 25: return twenty_five_point(x, Grouping);
     case 27: return twenty_seven_point(x);
@@ -297,9 +312,9 @@ constexpr Spectrum radix_spectrum(const Sequence& x) {
   }
 }
 
-template <Direction Grouping>
+template <Direction Grouping, RadixForms Forms = RadixForms::single>
 constexpr Sequence radix_network(const Sequence& x) {
-  return outputs(radix_spectrum<Grouping>(x));
+  return outputs(radix_spectrum<Grouping, Forms>(x));
 }
 
 /// Only three radices group their sums by the direction, and radix 25 only in single precision: in double precision its

@@ -19,7 +19,7 @@ struct TwiddledRows : InterleavedRows<R, Columns> {
 
 template <class R, int Columns, int Radix, Direction D>
 [[gnu::noinline]] void butterfly(const R* src, R* dst, const R* twiddles, Int in_stride, Int out_stride) {
-  run<radix_program<Radix, D, R>>(
+  run<radix_program<Radix, D, R, Pass::twiddle>>(
       TwiddledRows<R, Columns, D>{{D, src, in_stride, dst, out_stride}, as_complex(twiddles)});
 }
 

@@ -203,6 +203,76 @@ constexpr Spectrum split_radix(const Sequence& x) {
   return y;
 }
 
+/// The eight-point form with its two products by sqrt(1/2) taken on sums: the pairs four apart first, then the two
+/// halves of four points.
+constexpr Spectrum eight_point_form(const Sequence& y) {
+  Term s[4]{};
+  Term d[4]{};
+  for (int b = 0; b < 4; ++b) {
+    s[b] = y[b] + y[b + 4];
+    d[b] = y[b] - y[b + 4];
+  }
+  const long double h = cos_of(1, 8);
+  const Term t = h * (d[1] - d[3]);
+  const Term u = h * (d[1] + d[3]);
+  Spectrum parts{8};
+  set(parts, 0, {(s[0] + s[2]) + (s[1] + s[3])});
+  set(parts, 4, {(s[0] + s[2]) - (s[1] + s[3])});
+  set(parts, 2, {s[0] - s[2], s[1] - s[3]});
+  set(parts, 1, {d[0] + t, d[2] + u});
+  set(parts, 3, {d[0] - t, u - d[2]});
+  return parts;
+}
+
+/// The sixteen-point form with its products by sqrt(1/2) taken on sums: the four-point form on each class of the
+/// indices modulo 4, then classes 0 and 2 joined first, and classes 1 and 3 joined first.
+constexpr Spectrum sixteen_point_form(const Sequence& x) {
+  Term a[4]{};
+  Term b[4]{};
+  Term u[4]{};
+  Term v[4]{};
+  for (int r = 0; r < 4; ++r) {
+    const Term even_sum = x[r] + x[r + 8];
+    const Term odd_sum = x[r + 4] + x[r + 12];
+    a[r] = even_sum + odd_sum;
+    b[r] = even_sum - odd_sum;
+    u[r] = x[r] - x[r + 8];
+    v[r] = x[r + 4] - x[r + 12];
+  }
+  const long double h = cos_of(1, 8);
+  const long double c8 = cos_of(1, 16);
+  const long double s8 = sin_of(1, 16);
+  const Term p1 = h * (u[2] - v[2]);
+  const Term p2 = h * (u[2] + v[2]);
+  const Term p3 = h * (b[1] - b[3]);
+  const Term p4 = h * (b[1] + b[3]);
+  const Term q1 = c8 * u[1];
+  const Term q2 = s8 * u[1];
+  const Term q3 = c8 * v[1];
+  const Term q4 = s8 * v[1];
+  const Term q5 = c8 * u[3];
+  const Term q6 = s8 * u[3];
+  const Term q7 = c8 * v[3];
+  const Term q8 = s8 * v[3];
+
+  Spectrum y{16};
+  set(y, 0, {(a[0] + a[2]) + (a[1] + a[3])});
+  set(y, 8, {(a[0] + a[2]) - (a[1] + a[3])});
+  set(y, 4, {a[0] - a[2], a[1] - a[3]});
+  set(y, 2, {b[0] + p3, b[2] + p4});
+  set(y, 6, {b[0] - p3, p4 - b[2]});
+  // q7 - q6 and v0 - p2 are taken as the negations of q6 - q7 and p2 - v0, which keeps the form at 72 sums.
+  const Term f = (q1 - q4) + (q6 - q7);
+  const Term g = (q2 + q3) + (q5 + q8);
+  const Term h_odd = (q2 + q3) - (q5 + q8);
+  const Term k = (q1 - q4) + (q7 - q6);
+  set(y, 1, {(u[0] + p1) + f, (v[0] + p2) + g});
+  set(y, 3, {(u[0] - p1) + h_odd, (p2 - v[0]) + k});
+  set(y, 5, {(u[0] - p1) - h_odd, (v[0] - p2) + k});
+  set(y, 7, {(u[0] + p1) - f, g - (v[0] + p2)});
+  return y;
+}
+
 inline constexpr Form two = leaf<split_radix>(2);
 inline constexpr Form three = leaf<three_point>(3);
 inline constexpr Form three_deferred = leaf<three_point_deferred>(3);

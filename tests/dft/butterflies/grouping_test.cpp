@@ -1,4 +1,6 @@
 // The last bits of the butterflies, against scalar models of their groupings, and the sizes of their networks.
+#include <cmath>
+
 #include "dft/butterflies/kernel.h"
 #include "support/column_kernels.h"
 
@@ -230,6 +232,164 @@ TEST(ButterflyGroupings, MatchTheirScalarModels) {
   }
 }
 
+// Double precision takes other forms for the radices 8, 16 and 18, each in the order of its steps.
+
+using D = ComplexD;
+using DoubleColumn = std::vector<D>;
+
+struct DoubleSums {
+  D c;
+  D s;
+};
+
+constexpr double half_root2 = 0.7071067811865476;
+
+/// Pairs four apart, then the halves, with the two products by sqrt(1/2) taken on sums.
+std::vector<DoubleSums> eight_point_form(const DoubleColumn& y) {
+  D s[4], d[4];
+  for (int b = 0; b < 4; ++b) {
+    s[b] = y[b] + y[b + 4];
+    d[b] = y[b] - y[b + 4];
+  }
+  const D t = half_root2 * (d[1] - d[3]);
+  const D u = half_root2 * (d[1] + d[3]);
+  return {{(s[0] + s[2]) + (s[1] + s[3])},
+          {d[0] + t, d[2] + u},
+          {s[0] - s[2], s[1] - s[3]},
+          {d[0] - t, u - d[2]},
+          {(s[0] + s[2]) - (s[1] + s[3])}};
+}
+
+/// The four-point form on the classes modulo 4, the products on sums, classes 0 and 2 and classes 1 and 3 joined first.
+std::vector<DoubleSums> sixteen_point_form(const DoubleColumn& x) {
+  D a[4], b[4], u[4], v[4];
+  for (int r = 0; r < 4; ++r) {
+    a[r] = (x[r] + x[r + 8]) + (x[r + 4] + x[r + 12]);
+    b[r] = (x[r] + x[r + 8]) - (x[r + 4] + x[r + 12]);
+    u[r] = x[r] - x[r + 8];
+    v[r] = x[r + 4] - x[r + 12];
+  }
+  const double c8 = 0.9238795325112867, s8 = 0.3826834323650898;
+  const D p1 = half_root2 * (u[2] - v[2]), p2 = half_root2 * (u[2] + v[2]);
+  const D p3 = half_root2 * (b[1] - b[3]), p4 = half_root2 * (b[1] + b[3]);
+  const D q1 = c8 * u[1], q2 = s8 * u[1], q3 = c8 * v[1], q4 = s8 * v[1];
+  const D q5 = c8 * u[3], q6 = s8 * u[3], q7 = c8 * v[3], q8 = s8 * v[3];
+  const D f = (q1 - q4) + (q6 - q7), g = (q2 + q3) + (q5 + q8);
+  // The form counts 72 sums: q7 - q6 and v0 - p2 are the negations of q6 - q7 and p2 - v0.
+  const D h = (q2 + q3) - (q5 + q8), k = (q1 - q4) - (q6 - q7);
+  return {{(a[0] + a[2]) + (a[1] + a[3])}, {(u[0] + p1) + f, (v[0] + p2) + g},
+          {b[0] + p3, b[2] + p4},          {(u[0] - p1) + h, (p2 - v[0]) + k},
+          {a[0] - a[2], a[1] - a[3]},      {(u[0] - p1) - h, k - (p2 - v[0])},
+          {b[0] - p3, p4 - b[2]},          {(u[0] + p1) - f, g - (v[0] + p2)},
+          {(a[0] + a[2]) - (a[1] + a[3])}};
+}
+
+/// The nine-point folded form, each pair formed by the rule of its use: chain `main` gives its plain sum and its
+/// recombination with step 2, the other chain its recombination with step 1, each from its own class sums.
+std::vector<DoubleSums> nine_point_folded_form(const DoubleColumn& u, int main, Direction direction) {
+  constexpr double s3 = 0.8660254037844386;
+  D total[3], m[3], delta[3];
+  for (int g = 0; g < 3; ++g) {
+    total[g] = u[g] + (u[g + 3] + u[g + 6]);
+    m[g] = u[g] - 0.5 * (u[g + 3] + u[g + 6]);
+    delta[g] = u[g + 3] - u[g + 6];
+  }
+  // cos, sin, (sqrt 3 / 2) cos and (sqrt 3 / 2) sin of 2 pi / 9, 4 pi / 9 and 8 pi / 9.
+  constexpr double roots[3][4] = {{0.766044443118978, 0.6427876096865394, 0.6634139481689384, 0.5566703992264194},
+                                  {0.17364817766693036, 0.984807753012208, 0.1503837331804353, 0.8528685319524432},
+                                  {-0.9396926207859084, 0.3420201433256687, -0.8137976813493737, 0.29619813272602386}};
+  const auto chain = [&](int f) {
+    const double sign = f == 1 ? 1 : -1;
+    D c[3] = {m[0]}, d[3] = {sign * (s3 * delta[0])};
+    for (int g = 1; g <= 2; ++g) {
+      const double* root = roots[f * g == 4 ? 2 : f * g - 1];
+      c[g] = root[0] * m[g] - sign * root[3] * delta[g];
+      d[g] = root[1] * m[g] + sign * root[2] * delta[g];
+    }
+    return std::array{c[0], d[0], c[1] + c[2], d[1] + d[2], c[1] - c[2], d[1] - d[2]};
+  };
+  std::vector<DoubleSums> y(9);
+  y[0] = {total[0] + (total[1] + total[2])};
+  y[3] = {total[0] - 0.5 * (total[1] + total[2]), s3 * (total[1] - total[2])};
+  const auto [c0, d0, sum_c, sum_d, delta_c, delta_d] = chain(main);
+  y[main] = {c0 + sum_c, d0 + sum_d};
+  y[main + 6] = {(c0 - 0.5 * sum_c) + s3 * delta_d, d0 - (s3 * delta_c + 0.5 * sum_d)};
+  const auto [e0, f0, sum_e, sum_f, delta_e, delta_f] = chain(3 - main);
+  y[6 - main] = {
+      direction == Direction::forward ? (e0 - 0.5 * sum_e) - s3 * delta_f : (e0 - s3 * delta_f) - 0.5 * sum_e,
+      f0 + (s3 * delta_e - 0.5 * sum_f)};
+  for (int f = 1; f < 9; ++f) {
+    const bool formed = f == 3 || f == main || f == main + 6 || f == 6 - main;
+    if (!formed) y[f] = {y[9 - f].c, -y[9 - f].s};
+  }
+  return y;
+}
+
+/// 18 = 2 x 9 by the prime-factor map: the sums' transform gives the even rows, the differences' the odd ones.
+std::vector<DoubleSums> eighteen_points(const DoubleColumn& x, Direction direction) {
+  DoubleColumn p(9), q(9);
+  for (int b = 0; b < 9; ++b) {
+    p[b] = x[2 * b] + x[(2 * b + 9) % 18];
+    q[b] = x[2 * b] - x[(2 * b + 9) % 18];
+  }
+  const auto sums = nine_point_folded_form(p, 2, direction);
+  const auto differences = nine_point_folded_form(q, 1, direction);
+  std::vector<DoubleSums> y(10);
+  for (int k = 0; k <= 9; ++k) y[k] = (k % 2 == 0 ? sums : differences)[k % 9];
+  return y;
+}
+
+DoubleColumn outputs_of(const std::vector<DoubleSums>& parts, Direction direction) {
+  const int n = 2 * (std::ssize(parts) - 1);
+  DoubleColumn y(n);
+  y[0] = parts[0].c;
+  y[n / 2] = parts[n / 2].c;
+  for (int k = 1; 2 * k < n; ++k) {
+    const D s = parts[k].s;
+    const D turned = direction == Direction::forward ? D{s.im, -s.re} : D{-s.im, s.re};
+    y[(n - k) % n] = parts[k].c - turned;
+    y[k] = parts[k].c + turned;
+  }
+  return y;
+}
+
+TEST(ButterflyGroupings, DoubleRadicesEightSixteenAndEighteenFollowTheirForms) {
+  const auto model = [](Int radix, const DoubleColumn& x, Direction direction) {
+    if (radix == 8) return outputs_of(eight_point_form(x), direction);
+    if (radix == 16) return outputs_of(sixteen_point_form(x), direction);
+    return outputs_of(eighteen_points(x, direction), direction);
+  };
+  Random random;
+  for (const Int radix : {8, 16, 18}) {
+    for (const Direction direction : both_directions) {
+      for (int trial = 0; trial < 16; ++trial) {
+        DoubleColumn x = random.uniform<D>(radix);
+        // Zeros of random signs, where the forms of 8 and 16 fix the sign of every zero they give. One of them is a
+        // pair of -0 in rows 0 and 2 of radix 16, or in the real parts of rows 0 and 1 of radix 8.
+        const bool zeros = trial % 2 == 1;
+        if (zeros && radix == 18) continue;
+        if (zeros) {
+          for (D& value : x) value = {std::copysign(0.0, value.re), std::copysign(0.0, value.im)};
+          if (trial == 1) {
+            x.assign(radix, D{});
+            x[0].re = x[radix == 8 ? 1 : 2].re = -0.0;
+          }
+        }
+        DoubleColumn y(radix);
+        find_radix(dft::dft_first_pass_table_z, radix)[direction](as_reals(x.data()), as_reals(y.data()), 2, 2, 1);
+        const DoubleColumn expected = model(radix, x, direction);
+        EXPECT_TRUE(same_bits(y, expected)) << describe(radix, trial);
+        // The twiddle passes of radices 8 and 18 run the same network.
+        if (radix == 16 || zeros) continue;
+        const std::vector<D> ones(radix - 1, D{1, 0});
+        find_radix(dft::dft_twiddle_pass_table_z, radix)[direction](as_reals(x.data()), as_reals(y.data()),
+                                                                    as_reals(ones.data()), 2, 2, 1);
+        EXPECT_TRUE(same_bits(y, expected)) << describe("twiddle pass", radix, trial);
+      }
+    }
+  }
+}
+
 TEST(ButterflyNetworks, TakeNoMoreOperationsThanTheirDecompositions) {
   const std::array<int, 3> sizes[] = {{4, 8, 0},      {5, 16, 6},     {6, 18, 4},    {7, 30, 18},   {8, 26, 2},
                                       {9, 46, 26},    {10, 42, 12},   {11, 70, 50},  {12, 48, 8},   {13, 88, 34},
@@ -237,6 +397,15 @@ TEST(ButterflyNetworks, TakeNoMoreOperationsThanTheirDecompositions) {
                                       {25, 224, 140}, {27, 252, 164}, {32, 186, 42}, {64, 456, 124}};
   for (const auto& [radix, sums, products] : sizes) {
     const dft::Program steps = dft::compile(dft::radix_network<Direction::backward>, radix);
+    EXPECT_EQ(steps.count(dft::Operation::add) + steps.count(dft::Operation::subtract), sums) << radix;
+    EXPECT_EQ(steps.count(dft::Operation::multiply), products) << radix;
+    EXPECT_EQ(steps.count(dft::Operation::turn), (radix - 1) / 2) << radix;
+  }
+  // The forms of double precision. In radix 18 each chain adds up its own sine parts.
+  const std::array<int, 3> in_double[] = {{8, 26, 2}, {16, 72, 12}, {18, 118, 60}};
+  for (const auto& [radix, sums, products] : in_double) {
+    const dft::Program steps =
+        dft::compile(dft::radix_network<Direction::backward, dft::RadixForms::double_first_pass>, radix);
     EXPECT_EQ(steps.count(dft::Operation::add) + steps.count(dft::Operation::subtract), sums) << radix;
     EXPECT_EQ(steps.count(dft::Operation::multiply), products) << radix;
     EXPECT_EQ(steps.count(dft::Operation::turn), (radix - 1) / 2) << radix;
