@@ -3,6 +3,7 @@
 
 #include "dft/codelets/codelets.h"
 #include "dft/codelets/columns.h"
+#include "dft/codelets/scaled_transform.h"
 #include "dft/codelets/two_input.h"
 #include "support/bench.h"
 
@@ -34,6 +35,17 @@ void codelet(Int n, double target) {
   });
 }
 
+/// The codelet of 64 points with one complex number to a vector, beside the codelet itself.
+[[gnu::noinline]] void narrow_codelet_64(const ComplexD* src, ComplexD* dst, const double* scale) {
+  dft::narrow_transform<64>(src, dst, *scale, dft::Direction::forward);
+}
+
+void narrow_codelet_64_row() {
+  static constexpr double scale = 1;
+  blocks<ComplexD>("codelet narrow", 64, 1, 0,
+                   [](const ComplexD* src, ComplexD* dst) { narrow_codelet_64(src, dst, &scale); });
+}
+
 template <class T>
 void small_kernels(const dft::ColumnCodeletTables<T>& columns, const dft::TwoInputTables<RealOf<T>>& two_input) {
   constexpr Int full = 32 / sizeof(T);
@@ -54,6 +66,8 @@ void small_kernels(const dft::ColumnCodeletTables<T>& columns, const dft::TwoInp
 const Suite suite([] {
   for (const Int n : {12, 15, 60}) codelet(n, 0.45);
   codelet(47, 0);
+  codelet(64, 0);
+  narrow_codelet_64_row();
   small_kernels(dft::dft_column_tables_c, dft::dft_two_input_tables_s);
   small_kernels(dft::dft_column_tables_z, dft::dft_two_input_tables_d);
 });

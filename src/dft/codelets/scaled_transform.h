@@ -69,15 +69,25 @@ class ScaledPairs {
 using ScaledTransform = decltype(scaled_transform<shortest_codelet>);
 
 template <int Length>
+inline constexpr const Program& codelet_steps = program<codelet_network, Length, codelet_constants>;
+
+/// The steps of a length with one complex number to a vector.
+template <int Length>
+RYN_INLINE void narrow_transform(const ComplexD* src, ComplexD* dst, double scale, Direction direction) {
+  run<codelet_steps<Length>>(ScaledPoints{{direction, as_reals(src), 2, as_reals(dst), 2}, scale});
+}
+
+/// Performs like steps in pairs, two numbers to a vector, where that saves enough of them, and otherwise one number to
+/// a vector. Both give the same bits.
+template <int Length>
 Int scaled_transform(const ComplexD* src, ComplexD* dst, const double* scale, Direction direction) {
-  constexpr const Program& steps = program<codelet_network, Length, codelet_constants>;
 #ifndef RYN_SANITIZED
-  if constexpr (pairing_pays(paired_program<steps>)) {
-    run_paired<steps>(ScaledPairs(direction, src, dst, *scale));
+  if constexpr (pairing_pays(paired_program<codelet_steps<Length>>)) {
+    run_paired<codelet_steps<Length>>(ScaledPairs(direction, src, dst, *scale));
     return 0;
   }
 #endif
-  run<steps>(ScaledPoints{{direction, as_reals(src), 2, as_reals(dst), 2}, *scale});
+  narrow_transform<Length>(src, dst, *scale, direction);
   return 0;
 }
 
