@@ -75,6 +75,13 @@ RYN_INLINE Complex<R> turn(Complex<R> x) {
   return D == Direction::forward ? Complex<R>{x.im, -x.re} : Complex<R>{-x.im, x.re};
 }
 
+/// The twiddle -i w forward, i w backward, by swapping the parts of w and negating one of them.
+template <Direction D, class R>
+RYN_INLINE Twiddle<R> turn(Twiddle<R> w) {
+  return {Group<R>::template negate<D == Direction::forward>(w.sin),
+          Group<R>::template negate<D == Direction::backward>(w.cos)};
+}
+
 /// Tables hold the twiddles of the forward direction.
 template <Direction D, class Factor>
 RYN_INLINE Factor directed(Factor w) {

@@ -48,13 +48,31 @@ RYN_FLATTEN void lone_stage(Complex<R>* block, Index size, const Entry* table, I
   });
 }
 
-/// Times -i, by swapping the parts.
-struct MinusI {
+/// Times f, then a quarter turn in the sense of D by swapping the parts.
+template <Direction D, class Factor = One>
+struct Turned {
+  Factor f;
+
   template <class R>
-  RYN_INLINE friend Group<R> operator*(MinusI, Group<R> x) {
-    return turn<forward>(x);
+  RYN_INLINE friend Group<R> operator*(Turned w, Group<R> x) {
+    return turn<D>(w.f * x);
   }
 };
+
+using MinusI = Turned<forward>;
+
+/// The second-stage factor of the odd half of a block, tau(2k + 1) = -i tau(2k) (its conjugate backward), from that of
+/// the even half. A twiddle of the table is turned before it multiplies; 1 and c (1 - i) turn their product instead,
+/// which gives the same bits.
+template <Direction D, class R>
+RYN_INLINE Twiddle<R> odd_half(Twiddle<R> w) {
+  return turn<D>(w);
+}
+
+template <Direction D, class Factor>
+RYN_INLINE Turned<D, Factor> odd_half(Factor f) {
+  return {f};
+}
 
 /// Times c (1 - i), c = cos(pi / 4), as c (re + im, im - re): one product where a general one takes two.
 template <class R>
@@ -82,17 +100,18 @@ RYN_FLATTEN void stage_pair(Complex<R>* block, Index size, const Entry* table, I
                             bool first_group = false) {
   using Legs = Four<Group<R>>;
   const auto sweep = [=](auto a, auto b) RYN_INLINE_LAMBDA {
+    const auto b_odd = odd_half<D>(b);
     if constexpr (D == forward) {
       across_legs<4, Outer, Working>(block, block, size, [=](Index, const Legs& x) {
         const Group<R> third = a * x[2];
         const Group<R> fourth = a * x[3];
         const Legs y = {scale * (x[0] + third), b * (scale * (x[1] + fourth)), scale * (x[0] - third),
-                        turn<D>(b * (scale * (x[1] - fourth)))};
+                        b_odd * (scale * (x[1] - fourth))};
         return Legs{y[0] + y[1], y[0] - y[1], y[2] + y[3], y[2] - y[3]};
       });
     } else {
       across_legs<4, Working, Outer>(block, block, size, [=](Index, const Legs& x) {
-        const Legs y = {x[0] + x[1], b * (x[0] - x[1]), x[2] + x[3], turn<D>(b * (x[2] - x[3]))};
+        const Legs y = {x[0] + x[1], b * (x[0] - x[1]), x[2] + x[3], b_odd * (x[2] - x[3])};
         return Legs{scale * (y[0] + y[2]), scale * (y[1] + y[3]), scale * (a * (y[0] - y[2])),
                     scale * (a * (y[1] - y[3]))};
       });

@@ -20,7 +20,7 @@ RealOf<C>* part_of(std::vector<C>& groups, Index p, bool imaginary) {
 /// The natural stages of the first group as a scalar model: t = twiddle * upper leg, then the sum and the difference,
 /// the first stage's results times the scale. Block 0 takes no product, block 1 of a pair of stages takes -i, c (1 - i)
 /// and c (-1 - i) by their parts, and the others the table's pairs, the second stage's odd block -i times the pair's
-/// second value.
+/// second value, formed by swapping and negating before it multiplies.
 template <class C>
 struct Model {
   using R = RealOf<C>;
@@ -93,6 +93,76 @@ struct Model {
   }
 };
 
+/// The bit-reversed stages of the first group, the transpose of the natural ones: the sum, and the difference times the
+/// conjugate twiddle, the last stage's results times the scale. Block 0 takes no product but +i for the second stage's
+/// odd block, by its parts; the others take the table's pairs from pair 1 on, the odd block conj(-i b) = (b.im, b.re).
+template <class C>
+struct BackwardModel {
+  using R = RealOf<C>;
+  using Pair = typename Model<C>::Pair;
+
+  const Pair* pairs;
+  R scale = 1;
+
+  static C conj(C w) { return {w.re, -w.im}; }
+  static C plus_i(C x) { return {-x.im, x.re}; }
+
+  static void butterfly(C& low, C& high, C w, bool unit, bool turn) {
+    const C sum = {low.re + high.re, low.im + high.im};
+    const C difference = {low.re - high.re, low.im - high.im};
+    low = sum;
+    high = unit ? (turn ? plus_i(difference) : difference) : Model<C>::product(w, difference);
+  }
+
+  void scaled(C& x) const { x = {scale * x.re, scale * x.im}; }
+
+  void run(std::vector<C>& x, Index span, int stages) const {
+    const Index points = span << stages;
+    const int pairs_of_stages = stages / 2;
+    for (int pair = 0; pair < pairs_of_stages; ++pair, span *= 4) {
+      const bool last = pair == pairs_of_stages - 1 && stages % 2 == 0;
+      for (Index k = 0; k < points / (4 * span); ++k) {
+        C* const q = &x[k * 4 * span];
+        const C b = pairs[k].b;
+        const C a = conj(pairs[k].a);
+        for (Index j = 0; j < span; ++j) {
+          C& q0 = q[j];
+          C& q1 = q[j + span];
+          C& q2 = q[j + 2 * span];
+          C& q3 = q[j + 3 * span];
+          butterfly(q0, q1, conj(b), k == 0, false);
+          butterfly(q2, q3, {b.im, b.re}, k == 0, true);
+          butterfly(q0, q2, a, k == 0, false);
+          butterfly(q1, q3, a, k == 0, false);
+          if (last) {
+            for (C* leg : {&q0, &q1, &q2, &q3}) scaled(*leg);
+          }
+        }
+      }
+    }
+    if (stages % 2 != 0) {
+      for (Index j = 0; j < points / 2; ++j) {
+        butterfly(x[j], x[j + points / 2], {}, true, false);
+        scaled(x[j]);
+        scaled(x[j + points / 2]);
+      }
+    }
+  }
+};
+
+/// Real and imaginary parts of random sign that are zero but for a few small integers, whose sums cancel exactly now
+/// and then: the written form of each product decides the signs of the zeros that come out.
+template <class C>
+std::vector<C> signed_zeros(Random& random, Index n) {
+  using R = RealOf<C>;
+  const auto part = [&] {
+    return random.integer(0, 15) == 0 ? R(random.integer(-2, 2)) : random.integer(0, 1) ? R{-0.0} : R{0};
+  };
+  std::vector<C> x(n);
+  for (C& value : x) value = {part(), part()};
+  return x;
+}
+
 /// A first-group pass: the plain one on the working layout, or the one that reads interleaved input and scales.
 template <class C>
 struct FirstGroupPass {
@@ -126,10 +196,10 @@ TYPED_TEST(FirstGroupPasses, FollowTheirOrderOfOperations) {
   Random random;
   for (const FirstGroupPass<C>& pass : passes) {
     const Model<C> model{pairs, c, pass.scale};
-    for (const Int points : {n, n / 8}) {
+    for (const auto& [points, zeros] : {std::pair{n, false}, {n / 8, false}, {n / 8, true}}) {
       for (const Int stages : {1, 2, 3, 4, 5, 6}) {
-        SCOPED_TRACE(describe(pass.name, points, stages));
-        std::vector<C> data = random.uniform<C>(points);
+        SCOPED_TRACE(describe(pass.name, points, stages, zeros));
+        std::vector<C> data = zeros ? signed_zeros<C>(random, points) : random.uniform<C>(points);
         std::vector<C> expected = data;
         if (!pass.interleaved) {
           for (Index p = 0; p < points; ++p) expected[p] = {*part_of(data, p, false), *part_of(data, p, true)};
@@ -138,6 +208,45 @@ TYPED_TEST(FirstGroupPasses, FollowTheirOrderOfOperations) {
         pass.run(data.data(), &points, pairs, &stages, &pass.scale);
         std::vector<C> got(points);
         for (Index p = 0; p < points; ++p) got[p] = {*part_of(data, p, false), *part_of(data, p, true)};
+        EXPECT_TRUE(same_bits(got, expected));
+      }
+    }
+  }
+}
+
+/// The backward passes of the first group, which read the working layout and write it, or write interleaved values
+/// and scale.
+TYPED_TEST(FirstGroupPasses, BackwardFollowTheirOrderOfOperations) {
+  using C = TypeParam;
+  using R = RealOf<C>;
+  constexpr int order = 15;
+  constexpr Int n = 1 << order;
+  const Radix2Twiddles<C> twiddles(order);
+  const auto* pairs =
+      reinterpret_cast<const typename Model<C>::Pair*>(twiddles.data() + n / 4 * 3 + (is_single<C> ? 8 : 0));
+  Random random;
+  for (const bool interleaved : {false, true}) {
+    const R scale = interleaved ? R{1} / 3 : R{1};
+    const BackwardModel<C> model{pairs, scale};
+    for (const bool zeros : {false, true}) {
+      for (const Int stages : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(describe(interleaved, stages, zeros));
+        const Int span = (n / 8) >> stages;
+        const Index points = Index{span} << stages;
+        std::vector<C> data = zeros ? signed_zeros<C>(random, points) : random.uniform<C>(points);
+        std::vector<C> expected(points);
+        for (Index p = 0; p < points; ++p) expected[p] = {*part_of(data, p, false), *part_of(data, p, true)};
+        model.run(expected, span, stages);
+        if (interleaved) {
+          by_precision<C>(ryn_dft_avx_cr22ibff, ryn_dft_avx_zr22ibff)(data.data(), &span, pairs, nullptr, &stages,
+                                                                      &scale);
+        } else {
+          by_precision<C>(ryn_dft_avx_cr22ib0f, ryn_dft_avx_zr22ib0f)(data.data(), &span, pairs, nullptr, &stages);
+        }
+        std::vector<C> got = data;
+        if (!interleaved) {
+          for (Index p = 0; p < points; ++p) got[p] = {*part_of(data, p, false), *part_of(data, p, true)};
+        }
         EXPECT_TRUE(same_bits(got, expected));
       }
     }
