@@ -126,16 +126,24 @@ class CrewMember {
     return {{0, 1}, balanced_blocks(bins_ * rows_.length, block, crew_.size, crew_.member), true};
   }
 
+  /// In single precision each row takes a buffer of its own, in double precision one serves all rows of the thread.
   void forward_pencils(T* spectrum) {
     const PencilShare own = own_forward_pencils();
     if (own.rows.size() == 0) return;
+    if constexpr (!is_single<R>) return pencils_of_rows(spectrum, own.rows, own.positions);
+    for (Index r = own.rows.begin; r < own.rows.end && run_.ok(); ++r)
+      pencils_of_rows(spectrum, {r, r + 1}, own.positions);
+  }
+
+  /// The pencils at those positions of some rows, through one buffer.
+  void pencils_of_rows(T* spectrum, Share rows, Share positions) {
     StackArea stack;
     const WorkArray<T> buffer(stack, CheckedSize(padded_length<T>(planes_.length)) * block);
     if (!buffer) run_.status = status_no_memory;
-    for (Index r = own.rows.begin; r < own.rows.end; ++r) {
+    for (Index r = rows.begin; r < rows.end; ++r) {
       T* const row = spectrum + r * rows_.out_stride;
       transform_line<T>(run_, half_.pencils, planes_.length, {row, planes_.out_stride}, {row, planes_.out_stride},
-                        own.positions, buffer.data());
+                        positions, buffer.data());
     }
   }
 

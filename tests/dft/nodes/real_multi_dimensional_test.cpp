@@ -139,6 +139,29 @@ TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensions) {
   expect_served_by<R>(REAL_MD(3d), out_of_place({18, 13, 9}));
 }
 
+/// The forward pencil buffers that a thread count asks for, of a transform whose rows have gaps between them: one for
+/// each row in single precision, one for each thread in double.
+template <class R>
+void expect_pencil_buffers(Int threads, Int cache_bytes) {
+  using C = Complex<R>;
+  standin::settings().cache_bytes = cache_bytes;
+  RealProblem<R> problem(on_threads(threads, {{20, 9, 130}, 1, Side{{1, 12, 108}}, Side{{1, 22, 198}}}),
+                         Direction::forward);
+  ASSERT_EQ(problem.taker(), by_precision<R>(&dft_node_3d_srmd, &dft_node_3d_drmd));
+  problem->threads_used = threads;
+  standin::take_requests();
+  EXPECT_EQ(problem.check(), 0);
+  // 16 pencils of 130 + 8 values in single precision, 8 of 130 + 4 in double.
+  const std::size_t bytes = is_single<R> ? 16 * 138 * sizeof(C) : 8 * 134 * sizeof(C);
+  EXPECT_EQ(standin::take_requests(), std::vector(is_single<R> ? 9 : threads, standin::Request{bytes, 4096}));
+}
+
+TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensionsTakePencilBuffers) {
+  expect_pencil_buffers<TypeParam>(1, 8 << 20);
+}
+
+TYPED_TEST(RealMultiDimensionalNodes, ConcurrentThreadsTakePencilBuffers) { expect_pencil_buffers<TypeParam>(3, 0); }
+
 TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensionsDeclineTheRest) {
   using R = TypeParam;
   const auto with_strides = [](Side in, Side out) { return RealShape{{16, 9, 9}, 1, out, in}; };
