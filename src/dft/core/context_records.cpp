@@ -36,9 +36,9 @@ qpo::Status dft_measure_qpo(Kind kind, Descriptor& record, const AllocationConte
   const qpo::Status status = qpo::qpo_dft_get_size<R>(kind, record.first_length, qpo::qpo_scale_none, record.qpo_hint,
                                                       &context_bytes, &init_bytes, &work_bytes);
   if (status != qpo::qpo_status_ok) return status;
-  dft_memory.allocate(context_bytes, 0, arenas.service_arg);
-  dft_memory.allocate(init_bytes, 0, arenas.init_arg);
-  dft_memory.allocate(work_bytes, 0, arenas.work_arg);
+  reserve(context_bytes, 0, arenas.service_arg);
+  reserve(init_bytes, 0, arenas.init_arg);
+  reserve(work_bytes, 0, arenas.work_arg);
   record.dim_work_bytes = work_bytes;
   return status;
 }

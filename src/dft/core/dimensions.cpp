@@ -17,7 +17,7 @@ Dimension* obtain_records(Int count, const AllocationContext* context, Dimension
   Arena* const arena = service_arg_of(context);
   if (!is_measuring(context))
     return static_cast<Dimension*>(dft_memory.allocate(bytes.value(), record_alignment, arena));
-  if (arena != nullptr) dft_memory.allocate(bytes.value(), record_alignment, arena);
+  if (arena != nullptr) reserve(bytes.value(), record_alignment, arena);
   return kept;
 }
 

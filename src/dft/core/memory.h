@@ -36,6 +36,12 @@ inline Arena* service_arg_of(const AllocationContext* context) {
 
 inline bool is_measuring(const AllocationContext* context) { return context != nullptr && context->measure_mode == 1; }
 
+/// Counts `bytes` in a measuring arena. A block that comes back goes back at once, so that a measuring run keeps none
+/// when the heap is in force; an arena frees nothing, and its cursor has moved all the same.
+inline void reserve(std::size_t bytes, Int alignment, Arena* arena) {
+  dft_memory.free(dft_memory.allocate(bytes, alignment, arena));
+}
+
 struct Deallocate {
   void operator()(void* block) const { dft_memory.deallocate(block); }
 };

@@ -187,6 +187,58 @@ TEST(LegacyCommit, AFailedSetUpOfAFurtherDimensionStillRaisesTheWorkSize) {
   for (const auto& c : cases) EXPECT_EQ(c.raised_on_failure(c.n, c.placement), c.raised) << c.row;
 }
 
+/// A core may measure with the heap in force: the mode is the first creation's, and the context is the core's own, read
+/// when it is used. Measuring then reserves real blocks, which are not to outlive the commit or the creation.
+class MeasuringOnTheHeap : public ::testing::Test {
+ protected:
+  /// The blocks that a measuring commit of these lengths leaves once the descriptor is gone. A second dimension is
+  /// chained by hand, since the core builds its records with the context of the descriptor.
+  template <class T>
+  std::int64_t blocks_left(
+      const std::vector<Int>& lengths, Int expected_status, void (*change)(Descriptor&) = [](Descriptor&) {}) {
+    const std::int64_t before = standin::live_blocks();
+    {
+      context.measure_mode = 0;
+      const auto d = create_descriptor<T>(lengths, &context);
+      change(*d);
+      if (lengths.size() == 1) {
+        context.measure_mode = 1;
+        EXPECT_EQ(commit_legacy<T>(*d), expected_status);
+      } else {
+        Descriptor* const second = create_descriptor<T>({lengths[1]}, &context).release();
+        d->backend_list = nullptr;
+        EXPECT_EQ(commit(*d), status_ok);
+        d->next_dimension = second;
+        second->first_length = lengths[1];
+        context.measure_mode = 1;
+        EXPECT_EQ(legacy_core_md<T>(d.get()), expected_status);
+      }
+      EXPECT_EQ(d->compute_forward, nullptr);
+    }
+    return standin::live_blocks() - before;
+  }
+
+  Arena arenas[3] = {};
+  AllocationContext context{&arenas[0], &arenas[1], &arenas[2], 0};
+};
+
+TEST_F(MeasuringOnTheHeap, CommitsKeepNoBlock) {
+  const auto split = [](Descriptor& d) { d.complex_storage = Storage::real_real; };
+  EXPECT_EQ(blocks_left<ComplexD>({1000}, status_ok), 0);
+  EXPECT_EQ(blocks_left<ComplexF>({1000}, status_ok, split), 0);
+  EXPECT_EQ(blocks_left<double>({1000}, status_ok), 0);
+  EXPECT_EQ(blocks_left<float>({8, 6}, status_ok), 0);
+  EXPECT_EQ(blocks_left<float>({8, (1 << 25) + 1}, status_too_long), 0);
+}
+
+/// A new descriptor has no lists to keep, so the creation fails, having counted them.
+TEST_F(MeasuringOnTheHeap, CreationsKeepNoBlock) {
+  const std::int64_t before = standin::live_blocks();
+  context.measure_mode = 1;
+  EXPECT_EQ(create_descriptor<ComplexD>({16, 16}, &context), nullptr);
+  EXPECT_EQ(standin::live_blocks(), before);
+}
+
 TEST(Dfti, RealPlaneThereAndBack) {
   const Int lengths[] = {3, 4};
   DftiHandle handle = nullptr;
