@@ -62,8 +62,8 @@ struct Turned {
 using MinusI = Turned<forward>;
 
 /// The second-stage factor of the odd half of a block, tau(2k + 1) = -i tau(2k) (its conjugate backward), from that of
-/// the even half. A twiddle of the table is turned before it multiplies; 1 and c (1 - i) turn their product instead,
-/// which gives the same bits.
+/// the even half: a twiddle of the table is turned before it multiplies. The factors known without the table, 1 of
+/// block 0 and c (1 - i) of block 1 in the first group, have shortcuts of their own, which turn the product instead.
 template <Direction D, class R>
 RYN_INLINE Twiddle<R> odd_half(Twiddle<R> w) {
   return turn<D>(w);
