@@ -162,6 +162,31 @@ TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensionsTakePencilBuffers) {
 
 TYPED_TEST(RealMultiDimensionalNodes, ConcurrentThreadsTakePencilBuffers) { expect_pencil_buffers<TypeParam>(3, 0); }
 
+/// A pencil buffer refused ends the thread's work with status 1: no later row asks for one, nor for anything else.
+TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensionsStopAtARefusedPencilBuffer) {
+  using R = TypeParam;
+  const standin::Request buffer{is_single<R> ? 16 * 138 * sizeof(Complex<R>) : 8 * 134 * sizeof(Complex<R>), 4096};
+  RealProblem<R> problem(on_threads(1, {{20, 9, 130}, 1, Side{{1, 12, 108}}, Side{{1, 22, 198}}}), Direction::forward);
+  ASSERT_EQ(problem.taker(), by_precision<R>(&dft_node_3d_srmd, &dft_node_3d_drmd));
+  problem->threads_used = 1;
+  standin::take_requests();
+  ASSERT_EQ(problem.check(), 0);
+  const std::vector<standin::Request> granted = standin::take_requests();
+  const std::ptrdiff_t buffers = is_single<R> ? 4 : 1;
+  const auto refused =
+      std::ranges::find_if(granted, [&, seen = std::ptrdiff_t{0}](const standin::Request& request) mutable {
+        return request == buffer && ++seen == buffers;
+      });
+  ASSERT_NE(refused, granted.end());
+  const std::ptrdiff_t position = refused - granted.begin();
+  standin::refuse_allocations(position);
+  EXPECT_EQ(problem.check(), status_no_memory);
+  EXPECT_EQ(standin::stop_refusing(), 1);
+  const std::vector<standin::Request> asked = standin::take_requests();
+  EXPECT_EQ(std::ssize(asked), position + 1);
+  EXPECT_EQ(std::ranges::count(asked, buffer), buffers);
+}
+
 TYPED_TEST(RealMultiDimensionalNodes, ThreeDimensionsDeclineTheRest) {
   using R = TypeParam;
   const auto with_strides = [](Side in, Side out) { return RealShape{{16, 9, 9}, 1, out, in}; };
