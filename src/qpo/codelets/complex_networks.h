@@ -23,6 +23,12 @@ constexpr ScalePoint scale_point(Kind kind, int n) {
   return n > 16 ? inputs : outputs;
 }
 
+/// The inverse codelets of 10 and 11 points add the products with the negated sines; those of the other lengths take
+/// away the sums that their forward codelets add.
+constexpr InverseSines inverse_sines(int n) {
+  return n == 10 || n == 11 ? InverseSines::added_negated : InverseSines::taken_away;
+}
+
 /// The scale of one codelet: `at<P>()` is that scale if P is its point, and nothing otherwise.
 template <ScalePoint Point, class Scale>
 struct PlacedScale {
@@ -43,7 +49,7 @@ RYN_INLINE std::array<V, 8> eight_points(const std::array<V, 8>& x) {
   } else {
     auto [even, odd] = halves_of_eight<D>(x);
     V& times_one = is_interleaved<V> ? odd[0] : even[1];
-    times_one = times_root<D>(times_one, root_of<0, 8>);
+    times_one = times_root<D>(times_one, unit_root);
     odd[1] = times_root<D>(odd[1], root_of<1, 8>);
     odd[2] = times_root<D>(odd[2], root_of<2, 8>);
     odd[3] = times_root<D>(odd[3], root_of<3, 8>);
@@ -71,8 +77,9 @@ template <Direction D, class V, std::size_t N, class Scale, class Between>
 RYN_INLINE std::array<V, N> prime_factor(const std::array<V, N>& x, Scale scale, Between between) {
   constexpr int length = row_length(N);
   constexpr int height = N / length;
-  auto rows = array_of<height>(
-      [&](auto r) { return prime_butterfly<D, lone_place<V, Scale>(r)>(prime_factor_row<r>(x), scale); });
+  auto rows = array_of<height>([&](auto r) {
+    return prime_butterfly<D, lone_place<V, Scale>(r), inverse_sines(N)>(prime_factor_row<r>(x), scale);
+  });
   auto columns = array_of<length>([&](auto k) {
     auto column = array_of<height>([&](auto r) { return between(rows[r][k]); });
     if constexpr (height == 3) {
@@ -98,7 +105,7 @@ RYN_INLINE std::array<V, N> short_network(const std::array<V, N>& x, Placed plac
   } else if constexpr (N == 9) {
     return nine_points<D>(x, scale);
   } else if constexpr (is_odd_prime_length(N)) {
-    return prime_butterfly<D, lone_place<V, decltype(scale)>(0)>(x, scale);
+    return prime_butterfly<D, lone_place<V, decltype(scale)>(0), inverse_sines(N)>(x, scale);
   } else {
     return prime_factor<D>(x, scale, placed.template at<ScalePoint::between_stages>());
   }

@@ -41,12 +41,18 @@ RYN_INLINE V cosine_sum(const Pairs<N, V>& pairs) {
   return sum;
 }
 
-/// Minus the sum of differences[k - 1] * sin(2 pi P k / N). For interleaved values the result is also multiplied by i,
-/// which costs nothing there.
-template <int P, int N, class V>
+/// How an inverse transform of interleaved values forms its sine sums, which decides the sign of a zero: it takes away
+/// the sums that the forward transform adds, or adds the products with the negated sines. Real and split values always
+/// sum the products with -sin; for split values the direction turns that sum.
+enum class InverseSines { taken_away, added_negated };
+
+/// Minus the sum of differences[k - 1] * sin(2 pi P k / N), or with `Negated` the sum itself. For interleaved values
+/// the result is also multiplied by i, which costs nothing there.
+template <int P, bool Negated = false, int N, class V>
 RYN_INLINE V sine_sum(const Pairs<N, V>& pairs) {
   const auto term = [&](auto k) {
-    constexpr RealIn<V> sine = prime_angle<N>(P * (k + 1)).sin;
+    constexpr double stored = prime_angle<N>(P * (k + 1)).sin;
+    constexpr RealIn<V> sine = Negated ? -stored : stored;
     if constexpr (is_interleaved<V>) {
       return as_complex(swap_parts(pairs.differences[k]).parts() * V::broadcast({sine, -sine}).parts());
     } else {
@@ -59,11 +65,11 @@ RYN_INLINE V sine_sum(const Pairs<N, V>& pairs) {
 }
 
 /// Outputs P and N - P from their cosine sum and their sine sum.
-template <Direction D, class V>
+template <Direction D, InverseSines S = InverseSines::taken_away, class V>
 RYN_INLINE PlusMinus<V> output_pair(V cosines, V sines) {
   if constexpr (is_complex<V>) {
     return add_back_turn<D>(cosines, sines);
-  } else if constexpr (is_interleaved<V> && D == Direction::inverse) {
+  } else if constexpr (is_interleaved<V> && D == Direction::inverse && S == InverseSines::taken_away) {
     return {cosines - sines, cosines + sines};
   } else {
     return {cosines + sines, cosines - sines};
@@ -71,21 +77,23 @@ RYN_INLINE PlusMinus<V> output_pair(V cosines, V sines) {
 }
 
 /// The transform of complex pairs, or the inverse transform of the real pairs that `paired_spectrum` makes.
-template <Direction D, Lone Place, int N, class V>
+template <Direction D, Lone Place, InverseSines S = InverseSines::taken_away, int N, class V>
 RYN_INLINE std::array<V, N> transform_pairs(const Pairs<N, V>& pairs) {
+  constexpr bool negated = is_interleaved<V> && D == Direction::inverse && S == InverseSines::added_negated;
   std::array<V, N> y;
   y[0] = cosine_sum<0, Place>(pairs);
   unrolled<N / 2>([&](auto k) {
-    auto outputs = output_pair<D>(cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1>(pairs));
+    auto outputs = output_pair<D, S>(cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1, negated>(pairs));
     y[k + 1] = outputs.plus;
     y[N - 1 - k] = outputs.minus;
   });
   return y;
 }
 
-template <Direction D, Lone Place = Lone::last, class V, std::size_t N, class Scale = Unscaled>
+template <Direction D, Lone Place = Lone::last, InverseSines S = InverseSines::taken_away, class V, std::size_t N,
+          class Scale = Unscaled>
 RYN_INLINE std::array<V, N> prime_butterfly(const std::array<V, N>& x, Scale scale = {}) {
-  return transform_pairs<D, Place>(paired(x, scale));
+  return transform_pairs<D, Place, S>(paired(x, scale));
 }
 
 /// Bins 0 to N / 2 of the spectrum of N reals. The imaginary parts of bin 0 and of bin N / 2 mean nothing.

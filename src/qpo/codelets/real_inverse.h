@@ -133,13 +133,25 @@ RYN_INLINE std::array<R, 9> real_inverse(Length<9>, const HalfSpectrum<9, R>& bi
   return array_of<9>([&](auto j) { return columns[j % 3][j / 3]; });
 }
 
+/// The complex row of twelve reals, from the bins 3, 1 and 5, held as real part and negated imaginary part. Its sine
+/// terms are (R1 - R5) and (I5 - I1) times -sin(2 pi / 3); the second is taken away from the real parts of column 1
+/// and added to those of column 2, which decides the sign of a zero there.
+template <class R, class Scale>
+RYN_INLINE std::array<Complex<R>, 3> complex_row_of_twelve(const HalfSpectrum<12, R>& bins, Scale scale) {
+  constexpr R minus_sine = -prime_angle<3>(1).sin;
+  const Complex<R> lone = scale(conj(bins[3]));
+  const Complex<R> sum = scale(bins[1] + bins[5]);
+  const R v = times(scale(bins[1].re - bins[5].re), minus_sine);
+  const R v_prime = times(scale(bins[5].im - bins[1].im), minus_sine);
+  const Complex<R> middle = times(sum, prime_angle<3>(1).cos) + lone;
+  return {sum + lone, Complex<R>{middle.re - v_prime, middle.im - v}, Complex<R>{middle.re + v_prime, middle.im + v}};
+}
+
 template <class R, class Scale>
 RYN_INLINE std::array<R, 12> real_inverse(Length<12>, const HalfSpectrum<12, R>& bins, Scale scale) {
   auto a = three_reals(bins[0].re, bins[4], scale);
   auto b = three_reals(bins[6].re, bins[2], scale);
-  const Complex<R> difference = {bins[1].re - bins[5].re, bins[1].im - bins[5].im};
-  Pairs<3, Complex<R>> odd_row = {scale(conj(bins[3])), {scale(bins[1] + bins[5])}, {scale(difference)}};
-  auto c = transform_pairs<Direction::inverse, Lone::last>(odd_row);
+  auto c = complex_row_of_twelve(bins, scale);
   std::array<R, 12> x;
   unrolled<3>([&](auto j) {
     const R mirror = b[(3 - j) % 3];

@@ -96,4 +96,8 @@ constexpr ComplexD binary_root(int k, int n) {
 template <int K, int N>
 inline constexpr ComplexD root_of = binary_root(K, N);
 
+/// 1 as a root c - i s with s = +0, so that a product by it meets the sine pair (s, -s) = (+0, -0), as a product by any
+/// other root meets its own. It can change only the sign of a zero, and that sign is part of the result.
+inline constexpr ComplexD unit_root = {1, -0.0};
+
 }  // namespace ryn::qpo

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <optional>
+#include <string_view>
 
 #include "support/fourier.h"
 #include "support/testing.h"
@@ -166,6 +167,43 @@ TYPED_TEST(CodeletTest, LoneInputEntersSecondOrLast) {
       EXPECT_EQ(bin_zero({Kind::split, forward}, n, length, row), 0);
       EXPECT_EQ(bin_zero({Kind::split, forward, 1}, n, length, row), row > 0);
     }
+  }
+}
+
+TYPED_TEST(CodeletTest, SignsOfZeroFollowTheFormOfEachProduct) {
+  // Zeros in and out. The signs are written part by part, real then imaginary for complex data.
+  struct Case {
+    Kind kind;
+    Direction direction;
+    std::string_view input;
+    std::string_view output;
+  };
+  const Case cases[] = {
+      // Eight points in double precision: the value sharing a vector with the first diagonal twiddle factor is
+      // multiplied by 1, with the sine pair (+0, -0).
+      {Kind::interleaved, forward, "--+-------------", "+-++++++-+++++++"},
+      {Kind::split, forward, "+-++++++++++++++", "+++++++++++-++++"},
+      // The inverses of 10 and 11 points add the products with the negated sines.
+      {Kind::interleaved, inverse, "-+++++++-+++-+++++++", "++++++-+++++++++++++"},
+      {Kind::interleaved, inverse, "+-+++-+++-+++++-+++-++", "+++++++++++++-++++++++"},
+      // Twelve reals: the sine term of bins 5 and 1 is taken from column 1 and added to column 2.
+      {Kind::real, inverse, "----+--++++-", "++++++++++-+"},
+  };
+  const auto zero = [](char sign) { return sign == '-' ? -0.0L : 0.0L; };
+  for (const Case& c : cases) {
+    const int parts = c.kind == Kind::real ? 1 : 2;
+    std::vector<Wide> x(c.input.size() / parts);
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      x[j] = {zero(c.input[parts * j]), parts == 2 ? zero(c.input[2 * j + 1]) : 0};
+    }
+    std::string signs;
+    for (const Wide& y : run<TypeParam>({c.kind, c.direction}, x)) {
+      for (int part = 0; part < parts; ++part) {
+        const auto value = part == 0 ? y.real() : y.imag();
+        signs += value != 0 ? '?' : std::signbit(value) ? '-' : '+';
+      }
+    }
+    EXPECT_EQ(signs, c.output) << "kind " << int(c.kind) << " direction " << int(c.direction) << " input " << c.input;
   }
 }
 
