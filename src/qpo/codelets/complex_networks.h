@@ -1,6 +1,7 @@
 // The complex codelets. Each length has one network, which serves interleaved and split data in both directions.
 #pragma once
 
+#include "common/inline_lambda.h"
 #include "qpo/codelets/butterflies.h"
 #include "qpo/codelets/prime.h"
 
@@ -166,7 +167,7 @@ RYN_INLINE void two_stage_codelet(In source, Out destination, Placed placed) {
     constexpr bool late = left == 0 && (lanes == 2 || N == 64);
     auto x = array_of<height>([&](auto m) { return on_input(load_value<V>(source + (left + width * m))); });
     auto y = butterfly<D>(x, placed.template at<ScalePoint::first_layer>());
-    unrolled<height / lanes>([&](auto band) {
+    unrolled<height / lanes>([&](auto band) RYN_INLINE_LAMBDA {
       constexpr int top = band * lanes;
       auto tile = transposed(
           array_of<lanes>([&](auto k) { return times_lane_roots < D, N, late ? 0 : top + k, left > (y[top + k]); }));

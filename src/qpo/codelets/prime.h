@@ -2,6 +2,7 @@
 // difference; outputs p and N - p are made of one cosine sum over the former and one sine sum over the latter.
 #pragma once
 
+#include "common/inline_lambda.h"
 #include "qpo/codelets/roots.h"
 #include "qpo/codelets/values.h"
 
@@ -82,7 +83,7 @@ RYN_INLINE std::array<V, N> transform_pairs(const Pairs<N, V>& pairs) {
   constexpr bool negated = is_interleaved<V> && D == Direction::inverse && S == InverseSines::added_negated;
   std::array<V, N> y;
   y[0] = cosine_sum<0, Place>(pairs);
-  unrolled<N / 2>([&](auto k) {
+  unrolled<N / 2>([&](auto k) RYN_INLINE_LAMBDA {
     auto outputs = output_pair<D, S>(cosine_sum<k + 1, Place>(pairs), sine_sum<k + 1, negated>(pairs));
     y[k + 1] = outputs.plus;
     y[N - 1 - k] = outputs.minus;
