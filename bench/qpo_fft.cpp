@@ -64,8 +64,25 @@ void codelet(Int order, double target) {
   });
 }
 
+/// The split codelets, with their real and imaginary parts in two arrays.
+template <class R>
+void split_codelet(Int order) {
+  constexpr int vectors = 8;
+  const int n = 1 << order;
+  compare(row<R>("split codelet", order), 0, peak<R>(vectors * operations(order)), [=] {
+    return [=, x = random_array<R>(2 * vectors * n), y = Array<R>(2 * vectors * n)]() mutable {
+      const auto transform = Codelets<R, Kind::split>::qpo_fft_codelet_table.fwd[order];
+      for (int v = 0; v < vectors; ++v) {
+        const int re = 2 * v * n;
+        transform({x.data() + re, x.data() + re + n}, {y.data() + re, y.data() + re + n});
+      }
+    };
+  });
+}
+
 const Suite suite([] {
   for (const Int order : {4, 5, 6}) codelet(order, 0.55);
+  for (const Int order : {4, 5}) split_codelet<float>(order);
   for (const auto& [order, target] : {std::pair{10, 0.7}, {11, 0}, {12, 0.7}, {16, 0.45}, {20, 0.2}}) {
     complex_fft<double>(order, target);
     complex_fft<float>(order, target);
