@@ -124,12 +124,15 @@ RYN_INLINE void short_codelet(In source, Out destination, Placed placed) {
 /// The roots of unity exp(-2 pi i Step (First + lane) / N), as the two vectors that `twiddled` takes for a V.
 template <class V, int N, int Step, int First>
 alignas(32) inline constexpr auto lane_roots = []() consteval {
-  constexpr int copies = is_interleaved<V> ? 2 : 1;
-  std::array<std::array<RealIn<V>, copies * lanes_in<V>>, 2> vectors{};
-  for (int i = 0; i < copies * lanes_in<V>; ++i) {
-    const ComplexD root = binary_root(Step * (First + i / copies), N);
+  constexpr int lanes = lanes_in<V>;
+  constexpr int copies = is_interleaved<V> || is_split_halves<V> ? 2 : 1;
+  std::array<std::array<RealIn<V>, copies * lanes>, 2> vectors{};
+  for (int i = 0; i < copies * lanes; ++i) {
+    const ComplexD root = binary_root(Step * (First + (is_split_halves<V> ? i % lanes : i / copies)), N);
     vectors[0][i] = root.re;
-    vectors[1][i] = is_interleaved<V> && i % 2 == 0 ? 0 - root.im : root.im;
+    vectors[1][i] = is_interleaved<V> && i % 2 == 0   ? 0 - root.im
+                    : is_split_halves<V> && i < lanes ? -root.im
+                                                      : root.im;
   }
   return vectors;
 }
@@ -142,7 +145,7 @@ RYN_INLINE V times_lane_roots(V z) {
   } else {
     constexpr auto& roots = lane_roots<V, N, Step, First>;
     using Parts = Vec<RealIn<V>, roots[0].size()>;
-    if constexpr (is_interleaved<V>) {
+    if constexpr (is_interleaved<V> || is_split_halves<V>) {
       return twiddled<D>(z, Parts::load(roots[0].data()), Parts::load(roots[1].data()));
     } else {
       return twiddled<D>(z, V{Parts::load(roots[0].data()), Parts::load(roots[1].data())});
@@ -150,28 +153,40 @@ RYN_INLINE V times_lane_roots(V z) {
   }
 }
 
+/// The tiles of `lanes_in<Second>` rows of `lanes_in<First>` columns, as the columns.
+template <class Second, class First, std::size_t Rows>
+RYN_INLINE auto as_columns(const std::array<First, Rows>& rows) {
+  if constexpr (std::is_same_v<First, Second>) {
+    return transposed(rows);
+  } else {
+    return columns_as_split_halves(rows);
+  }
+}
+
 /// 16 = 4 x 4, 32 = 4 x 8 and 64 = 8 x 8: butterflies down the columns of the input, twiddle factors, butterflies along
-/// the rows. The lanes of a V hold neighbouring columns in the first stage and neighbouring rows in the second.
-template <Direction D, int N, class V, class In, class Out, class Placed>
+/// the rows. The lanes of a First value hold neighbouring columns in the first stage, those of a Second value
+/// neighbouring rows in the second.
+template <Direction D, int N, class First, class Second, class In, class Out, class Placed>
 RYN_INLINE void two_stage_codelet(In source, Out destination, Placed placed) {
-  constexpr int lanes = lanes_in<V>;
+  constexpr int columns = lanes_in<First>;
+  constexpr int lanes = lanes_in<Second>;
   constexpr int height = N == 64 ? 8 : 4;
   constexpr int width = N / height;
   auto on_input = placed.template at<ScalePoint::inputs>();
   auto on_output = placed.template at<ScalePoint::outputs>();
 
-  std::array<std::array<V, width>, height / lanes> rows;
-  unrolled<width / lanes>([&](auto group) {
-    constexpr int left = group * lanes;
+  std::array<std::array<Second, width>, height / lanes> rows;
+  unrolled<width / columns>([&](auto group) {
+    constexpr int left = group * columns;
     // Twiddle factors that come after the transposition can skip column 0; those before it can skip row 0.
     constexpr bool late = left == 0 && (lanes == 2 || N == 64);
-    auto x = array_of<height>([&](auto m) { return on_input(load_value<V>(source + (left + width * m))); });
+    auto x = array_of<height>([&](auto m) { return on_input(load_value<First>(source + (left + width * m))); });
     auto y = butterfly<D>(x, placed.template at<ScalePoint::first_layer>());
     unrolled<height / lanes>([&](auto band) RYN_INLINE_LAMBDA {
       constexpr int top = band * lanes;
-      auto tile = transposed(
+      auto tile = as_columns<Second>(
           array_of<lanes>([&](auto k) { return times_lane_roots < D, N, late ? 0 : top + k, left > (y[top + k]); }));
-      unrolled<lanes>([&](auto j) { rows[band][left + j] = times_lane_roots < D, N, late ? j : 0, top > (tile[j]); });
+      unrolled<columns>([&](auto j) { rows[band][left + j] = times_lane_roots < D, N, late ? j : 0, top > (tile[j]); });
     });
   });
   unrolled<height / lanes>([&](auto band) {
@@ -180,6 +195,14 @@ RYN_INLINE void two_stage_codelet(In source, Out destination, Placed placed) {
   });
 }
 
+/// The values of the two stages of a split codelet. Sixteen points in single precision are held as split halves
+/// throughout; 32 take eight real or imaginary parts to a vector in the first stage and split halves in the second.
+template <class R, int N>
+using FirstSplitStage = std::conditional_t<is_single<R> && N == 16, SplitHalves<R>, Complex<Vec<R>>>;
+
+template <class R, int N>
+using SecondSplitStage = std::conditional_t<is_single<R> && N == 32, SplitHalves<R>, FirstSplitStage<R, N>>;
+
 /// Reads all of the source before its first store.
 template <class R, Kind K, Direction D, int N, class Scale>
 RYN_INLINE void complex_codelet(Source<R, K> source, Destination<R, K> destination, Scale scale) {
@@ -187,9 +210,10 @@ RYN_INLINE void complex_codelet(Source<R, K> source, Destination<R, K> destinati
   if constexpr (N < 16) {
     using V = std::conditional_t<K == Kind::split, Complex<R>, Vec<Complex<R>, 1>>;
     short_codelet<D, N, V>(source, destination, placed);
+  } else if constexpr (K == Kind::split) {
+    two_stage_codelet<D, N, FirstSplitStage<R, N>, SecondSplitStage<R, N>>(source, destination, placed);
   } else {
-    using V = std::conditional_t<K == Kind::split, Complex<Vec<R, N == 64 ? lanes_of<R> : 4>>, Vec<Complex<R>>>;
-    two_stage_codelet<D, N, V>(source, destination, placed);
+    two_stage_codelet<D, N, Vec<Complex<R>>, Vec<Complex<R>>>(source, destination, placed);
   }
 }
 

@@ -2,7 +2,8 @@
 //
 //   R                   a real number;
 //   Vec<Complex<R>, N>  N interleaved complex numbers;
-//   Complex<P>          split complex numbers, P being R or Vec<R, N>.
+//   Complex<P>          split complex numbers, P being R or Vec<R, N>;
+//   SplitHalves<R>      four split complex numbers in one vector, the real parts in its low half.
 //
 // Local values are not declared const: GCC keeps a const aggregate that a call initialises in memory, which makes a
 // butterfly three times slower.
@@ -14,6 +15,28 @@
 #include "qpo/types.h"
 
 namespace ryn::qpo {
+
+/// Four split complex numbers in one vector of eight reals: their real parts in the low half, their imaginary parts in
+/// the high half. A turn by i exchanges the halves.
+template <class R>
+struct SplitHalves {
+  Vec<R, 8> parts;
+};
+
+template <class R>
+RYN_INLINE SplitHalves<R> operator+(SplitHalves<R> a, SplitHalves<R> b) {
+  return {a.parts + b.parts};
+}
+
+template <class R>
+RYN_INLINE SplitHalves<R> operator-(SplitHalves<R> a, SplitHalves<R> b) {
+  return {a.parts - b.parts};
+}
+
+template <class R>
+RYN_INLINE SplitHalves<R> operator*(SplitHalves<R> a, R b) {
+  return {a.parts * b};
+}
 
 namespace detail {
 template <class V>
@@ -30,6 +53,12 @@ struct ValueTraits<Vec<T, N>> {
 };
 template <class P>
 struct ValueTraits<Complex<P>> : ValueTraits<P> {};
+template <class R>
+struct ValueTraits<SplitHalves<R>> {
+  using Real = R;
+  static constexpr int lanes = 4;
+  static constexpr bool interleaved = false;
+};
 
 template <class Element, int... I>
 RYN_INLINE constexpr auto collect(Element& element, std::integer_sequence<int, I...>) {
@@ -45,6 +74,11 @@ inline constexpr int lanes_in = detail::ValueTraits<V>::lanes;
 
 template <class V>
 inline constexpr bool is_interleaved = detail::ValueTraits<V>::interleaved;
+
+template <class V>
+inline constexpr bool is_split_halves = false;
+template <class R>
+inline constexpr bool is_split_halves<SplitHalves<R>> = true;
 
 /// The array of element(constant<0>) to element(constant<N - 1>), evaluated in that order.
 template <int N, class Element>
@@ -113,6 +147,13 @@ RYN_INLINE PlusMinus<V> add_quarter_turn(V a, V b) {
   } else if constexpr (is_interleaved<V>) {
     V turned = times_minus_i(b);
     return {a + turned, a - turned};
+  } else if constexpr (is_split_halves<V>) {
+    // The parts of b change halves; each half of a result is a sum or a difference, with no sign flipped.
+    V exchanged = {exchange_lanes<4>(b.parts)};
+    V sum = a + exchanged;
+    V difference = a - exchanged;
+    return {{shuffle<0, 1, 2, 3, 12, 13, 14, 15>(sum.parts, difference.parts)},
+            {shuffle<0, 1, 2, 3, 12, 13, 14, 15>(difference.parts, sum.parts)}};
   } else {
     return {{a.re + b.im, a.im - b.re}, {a.re - b.im, a.im + b.re}};
   }
@@ -141,6 +182,15 @@ RYN_INLINE Vec<Complex<R>, N> twiddled(Vec<Complex<R>, N> z, Vec<R, 2 * N> cosin
   auto straight = z.parts() * cosines;
   auto crossed = swap_parts(z).parts() * sines;
   return as_complex(D == Direction::forward ? straight + crossed : straight - crossed);
+}
+
+/// The same for halves, each w = c - i s being given as c in both halves of `cosines`, and as s in the low and -s in
+/// the high half of `sines`.
+template <Direction D, class R>
+RYN_INLINE SplitHalves<R> twiddled(SplitHalves<R> z, Vec<R, 8> cosines, Vec<R, 8> sines) {
+  auto straight = z.parts * cosines;
+  auto crossed = exchange_lanes<4>(z.parts) * sines;
+  return {D == Direction::forward ? straight + crossed : straight - crossed};
 }
 
 /// `twiddled` by one constant.
@@ -174,7 +224,12 @@ RYN_INLINE V load_value(const R* x) {
 
 template <class V, class R>
 RYN_INLINE V load_value(Split<R> x) {
-  return {load_value<RealOf<V>>(x.re), load_value<RealOf<V>>(x.im)};
+  if constexpr (is_split_halves<V>) {
+    using Half = Vec<RealIn<V>, 4>;
+    return {join(Half::load(x.re), Half::load(x.im))};
+  } else {
+    return {load_value<RealOf<V>>(x.re), load_value<RealOf<V>>(x.im)};
+  }
 }
 
 template <class V, class R>
@@ -188,14 +243,22 @@ RYN_INLINE void store_value(R* x, V value) {
 
 template <class V, class R>
 RYN_INLINE void store_value(Split<R> x, V value) {
-  store_value(x.re, value.re);
-  store_value(x.im, value.im);
+  if constexpr (is_split_halves<V>) {
+    value.parts.low().store(x.re);
+    value.parts.high().store(x.im);
+  } else {
+    store_value(x.re, value.re);
+    store_value(x.im, value.im);
+  }
 }
 
 /// Transposes the square of complex numbers whose rows are `rows`.
 template <class V, std::size_t N>
 RYN_INLINE std::array<V, N> transposed(std::array<V, N> rows) {
-  if constexpr (is_complex<V>) {
+  if constexpr (is_split_halves<V>) {
+    auto parts = transposed_in_halves(array_of<N>([&](auto k) { return rows[k].parts; }));
+    return array_of<N>([&](auto k) { return V{parts[k]}; });
+  } else if constexpr (is_complex<V>) {
     auto re = transposed(array_of<N>([&](auto k) { return rows[k].re; }));
     auto im = transposed(array_of<N>([&](auto k) { return rows[k].im; }));
     return array_of<N>([&](auto k) { return V{re[k], im[k]}; });
@@ -203,6 +266,20 @@ RYN_INLINE std::array<V, N> transposed(std::array<V, N> rows) {
     transpose(rows);
     return rows;
   }
+}
+
+/// The columns of four rows of eight split complex numbers, as split halves.
+template <class R>
+RYN_INLINE std::array<SplitHalves<R>, 8> columns_as_split_halves(const std::array<Complex<Vec<R, 8>>, 4>& rows) {
+  auto re = transposed_in_halves(array_of<4>([&](auto k) { return rows[k].re; }));
+  auto im = transposed_in_halves(array_of<4>([&](auto k) { return rows[k].im; }));
+  return array_of<8>([&](auto j) {
+    if constexpr (j < 4) {
+      return SplitHalves<R>{shuffle<0, 1, 2, 3, 8, 9, 10, 11>(re[j], im[j])};
+    } else {
+      return SplitHalves<R>{shuffle<4, 5, 6, 7, 12, 13, 14, 15>(re[j - 4], im[j - 4])};
+    }
+  });
 }
 
 }  // namespace ryn::qpo
