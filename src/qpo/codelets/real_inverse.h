@@ -112,13 +112,16 @@ template <int N, class R, class Scale>
 requires(N == 6 || N == 10 || N == 14)
     RYN_INLINE std::array<R, N> real_inverse(Length<N>, const HalfSpectrum<N, R>& bins, Scale scale) {
   constexpr int length = N / 2;
+  // Each pair of the odd row holds a conjugate first. Fourteen reals take their sine sums over the doubled imaginary
+  // parts of those conjugates, as the split inverse does, which decides the signs of zeros; six and ten take them over
+  // the bins themselves and meet the row from its far end, so that it comes out backwards.
+  constexpr bool from_conjugates = N == 14;
   auto even = real_prime_inverse(array_of<length / 2 + 1>([&](auto k) { return bins[2 * k]; }), scale);
-  // The odd row is met from its far end, so it comes out backwards.
-  auto odd = real_prime_inverse<lone_place<R, Scale>(1)>(
-      array_of<length / 2 + 1>([&](auto k) { return bins[length - 2 * k]; }), scale);
+  const auto odd_bin = [&](auto k) { return from_conjugates ? conj(bins[length - 2 * k]) : bins[length - 2 * k]; };
+  auto odd = real_prime_inverse<lone_place<R, Scale>(1)>(array_of<length / 2 + 1>(odd_bin), scale);
   return array_of<N>([&](auto j) {
     const R a = even[j % length];
-    const R b = odd[(N - j) % length];
+    const R b = odd[from_conjugates ? j % length : (N - j) % length];
     return j % 2 == 0 ? a + b : a - b;
   });
 }

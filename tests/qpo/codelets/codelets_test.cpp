@@ -188,6 +188,8 @@ TYPED_TEST(CodeletTest, SignsOfZeroFollowTheFormOfEachProduct) {
       {Kind::interleaved, inverse, "+-+++-+++-+++++-+++-++", "+++++++++++++-++++++++"},
       // Twelve reals: the sine term of bins 5 and 1 is taken from column 1 and added to column 2.
       {Kind::real, inverse, "----+--++++-", "++++++++++-+"},
+      // Fourteen reals: the odd row's sine sums are taken over its conjugates, as in the split inverse.
+      {Kind::real, inverse, "---++-+-+-++--", "++++++++++++-+"},
   };
   const auto zero = [](char sign) { return sign == '-' ? -0.0L : 0.0L; };
   for (const Case& c : cases) {
