@@ -17,7 +17,7 @@
 namespace ryn::qpo {
 
 /// Four split complex numbers in one vector of eight reals: their real parts in the low half, their imaginary parts in
-/// the high half. A turn by i exchanges the halves.
+/// the high half. A quarter turn exchanges the halves and flips the signs of one.
 template <class R>
 struct SplitHalves {
   Vec<R, 8> parts;
@@ -36,6 +36,16 @@ RYN_INLINE SplitHalves<R> operator-(SplitHalves<R> a, SplitHalves<R> b) {
 template <class R>
 RYN_INLINE SplitHalves<R> operator*(SplitHalves<R> a, R b) {
   return {a.parts * b};
+}
+
+template <class R>
+alignas(32) inline constexpr std::array<R, 8> high_half_signs = {0, 0, 0, 0, -0.0, -0.0, -0.0, -0.0};
+
+/// -i z, exactly: the halves exchanged and the sign of the new high half flipped, the turn that interleaved values
+/// take, so that both layouts give the same bits, NaNs included.
+template <class R>
+RYN_INLINE SplitHalves<R> times_minus_i(SplitHalves<R> z) {
+  return {flip_signs(exchange_lanes<4>(z.parts), Vec<R, 8>::load(high_half_signs<R>.data()))};
 }
 
 namespace detail {
@@ -144,16 +154,9 @@ RYN_INLINE PlusMinus<V> add_quarter_turn(V a, V b) {
   if constexpr (D == Direction::inverse) {
     auto forward = add_quarter_turn<Direction::forward>(a, b);
     return {forward.minus, forward.plus};
-  } else if constexpr (is_interleaved<V>) {
+  } else if constexpr (is_interleaved<V> || is_split_halves<V>) {
     V turned = times_minus_i(b);
     return {a + turned, a - turned};
-  } else if constexpr (is_split_halves<V>) {
-    // The parts of b change halves; each half of a result is a sum or a difference, with no sign flipped.
-    V exchanged = {exchange_lanes<4>(b.parts)};
-    V sum = a + exchanged;
-    V difference = a - exchanged;
-    return {{shuffle<0, 1, 2, 3, 12, 13, 14, 15>(sum.parts, difference.parts)},
-            {shuffle<0, 1, 2, 3, 12, 13, 14, 15>(difference.parts, sum.parts)}};
   } else {
     return {{a.re + b.im, a.im - b.re}, {a.re - b.im, a.im + b.re}};
   }
