@@ -31,12 +31,16 @@ void dft_direct(Int n, const Complex<R>* roots, Source signal, Target spectrum) 
   dft_direct_odd(n, roots, signal, spectrum);
 }
 
-/// The spectrum of real data, in halfcomplex order.
+/// The spectrum of real data, in halfcomplex order. Its imaginary parts negate the sine sums as a whole, -(the sum over
+/// q of sin(2 pi k q / n) * difference[q]), so that a sum that cancels gives -0.
 template <class R>
 RYN_FLATTEN void dft_direct_fwd_real(Int n, const Complex<R>* roots, const R* signal, R* spectrum) {
-  real_butterfly(
-      GenericRadix<R, Chains::paired>{n, roots}, [&](int q) { return signal[q]; },
-      [&](int k, R y) { spectrum[k] = y; });
+  const GenericRadix<R, Chains::paired> radix{n, roots};
+  const auto input = [&](int q) { return signal[q]; };
+  spectrum[0] = radix.combine(negated_differences(radix, detail::pairs_of(radix, input)), [&](int k, R re, R sines) {
+    spectrum[2 * k - 1] = re;
+    spectrum[2 * k] = -sines;
+  });
 }
 
 template <class R>

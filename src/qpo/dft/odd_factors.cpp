@@ -10,6 +10,13 @@
 namespace ryn::qpo {
 namespace {
 
+/// P for `FixedRadix<R, P>`, and 0 for the generic radix.
+template <class Radix>
+inline constexpr int fixed_size = 0;
+
+template <class R, int P>
+inline constexpr int fixed_size<FixedRadix<R, P>> = P;
+
 template <bool Forward, class Radix, class Input, class Output>
 RYN_INLINE void directed_real_butterfly(Radix radix, Input&& input, Output&& output) {
   if constexpr (Forward) {
@@ -17,6 +24,84 @@ RYN_INLINE void directed_real_butterfly(Radix radix, Input&& input, Output&& out
   } else {
     inverse_real_butterfly(radix, input, output);
   }
+}
+
+/// The forward leaf of 5 or 7 points. Its imaginary parts negate the sine sums as a whole, y[2r] = -(the sum over
+/// rising j of sin(2 pi j r / P) d[j]), so that a sum that cancels gives -0; the real parts are those of
+/// `real_butterfly`.
+template <class R, int P, class Input, class Output>
+RYN_INLINE void forward_leaf_of_sines(FixedRadix<R, P> radix, Input& input, Output& output) {
+  output(0, radix.combine(negated_differences(radix, detail::pairs_of(radix, input)),
+                          [&](int k, auto re, auto sines) RYN_INLINE_LAMBDA {
+                            output(2 * k - 1, re);
+                            output(2 * k, -sines);
+                          }));
+}
+
+/// The inverse generic leaf forms each sum over its terms before it adds Y0: y[0] = Y0 + (u[1] + ... + u[K]), and
+/// A = Y0 + S, where S sums the cosine terms from zero in the two chains that the sine sum B has. Then y[r] = A + B and
+/// y[q - r] = A - B.
+template <class R, Chains Order, class Input, class Output>
+RYN_INLINE void inverse_leaf_summed_first(GenericRadix<R, Order> radix, Input& input, Output& output) {
+  using V = decltype(input(0));
+  PairSums<V, GenericRadix<R, Order>::capacity> pairs;
+  pairs.first = input(0);
+  radix.for_each_pair([&](int f) RYN_INLINE_LAMBDA {
+    const auto re = input(2 * f - 1);
+    const auto im = input(2 * f);
+    pairs.sum[f] = re + re;
+    pairs.difference[f] = im + im;
+  });
+  radix.for_each_pair([&](int r) RYN_INLINE_LAMBDA {
+    const auto [cosines, sines] = radix.sums_of(r, pairs, V{});
+    const V even = pairs.first + cosines;
+    output(r, even + sines);
+    output(radix.size() - r, even - sines);
+  });
+  V total{};
+  radix.for_each_pair([&](int f) RYN_INLINE_LAMBDA { total = f == 1 ? pairs.sum[1] : total + pairs.sum[f]; });
+  output(0, pairs.first + total);
+}
+
+template <bool Forward, class Radix, class Input, class Output>
+RYN_INLINE void leaf_butterfly(Radix radix, Input&& input, Output&& output) {
+  constexpr int p = fixed_size<Radix>;
+  if constexpr (Forward && (p == 5 || p == 7)) {
+    forward_leaf_of_sines(radix, input, output);
+  } else if constexpr (!Forward && p == 0) {
+    inverse_leaf_summed_first(radix, input, output);
+  } else {
+    directed_real_butterfly<Forward>(radix, input, output);
+  }
+}
+
+/// The forward butterfly of a complex column, with each result k > p / 2 conjugated as it is formed: with U the cosine
+/// and V the sine sum of its pair, the conjugate of U - iV is (Re U + Im V, Re V - Im U).
+template <class Radix, class Input, class Output>
+RYN_INLINE void conjugating_butterfly(Radix radix, Input& input, Output& output) {
+  output(0, radix.combine(detail::pairs_of(radix, input), [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
+    const auto turned = times_i(odd);
+    output(k, even + turned);
+    output(radix.size() - k, sub_add(conj(even), turned));
+  }));
+}
+
+/// The forward butterfly of an inverse radix-3 column, whose inputs are P, Q and conj(R). Result 0 reads
+/// (P + Q) + conj(R), left to right; the others are those of `butterfly`.
+template <class R, class Input, class Output>
+RYN_INLINE void three_point_left_to_right(FixedRadix<R, 3> radix, Input& input, Output& output) {
+  PairSums<decltype(input(0)), 3> pairs;
+  pairs.first = input(0);
+  const auto q = input(1);
+  const auto r = input(2);
+  pairs.sum[1] = q + r;
+  pairs.difference[1] = q - r;
+  const auto first = (pairs.first + q) + r;
+  radix.combine(pairs, [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
+    output(k, even + times_i(odd));
+    output(3 - k, even - times_i(odd));
+  });
+  output(0, first);
 }
 
 /// Takes the leaves of a pass from the signal to their spectra, or back; one leaf in each lane.
@@ -28,7 +113,7 @@ RYN_FLATTEN void transform_leaves(const MixedRadixPlan<R>& plan, Radix radix, co
       return of_signal ? Indexed(array + k * leaves.spacing, leaves.signal.data())
                        : Indexed(array + k, leaves.spectrum.data());
     };
-    directed_real_butterfly<Forward>(
+    leaf_butterfly<Forward>(
         radix, [&](int k) RYN_INLINE_LAMBDA { return load(element(in, Forward, k), Width<lanes>{}); },
         [&](int k, Vec<R> value) RYN_INLINE_LAMBDA { store(element(out, !Forward, k), value); });
   });
@@ -62,18 +147,28 @@ RYN_INLINE void transform_columns(const Factor<R>& level, Radix radix, Index f, 
   const auto mirrored = [&](int k, Vec<Complex<R>, N> v)
                             RYN_INLINE_LAMBDA { return k <= p / 2 ? v : conj(reversed(v)); };
 
+  constexpr int fixed = fixed_size<Radix>;
   if constexpr (Forward) {
-    butterfly(
-        radix,
-        [&](int t)
-            RYN_INLINE_LAMBDA { return t == 0 ? load(row(in, 0), width) : twiddle(t) * load(row(in, t), width); },
-        [&](int k, auto y) RYN_INLINE_LAMBDA { store(frequency(out, k), mirrored(k, y)); });
+    auto input = [&](int t) RYN_INLINE_LAMBDA {
+      return t == 0 ? load(row(in, 0), width) : twiddle(t) * load(row(in, t), width);
+    };
+    if constexpr (fixed == 11 || fixed == 13) {
+      // These store the conjugate of each upper result as they have formed it.
+      butterfly(radix, input, [&](int k, auto y) RYN_INLINE_LAMBDA { store(frequency(out, k), mirrored(k, y)); });
+    } else {
+      auto output = [&](int k, auto y) RYN_INLINE_LAMBDA { store(frequency(out, k), k <= p / 2 ? y : reversed(y)); };
+      conjugating_butterfly(radix, input, output);
+    }
   } else {
     // Result k of a forward butterfly is result p - k of the inverse one.
-    butterfly(
-        radix, [&](int k) RYN_INLINE_LAMBDA { return mirrored(k, load(frequency(in, k), width)); },
-        [&](int k, auto y)
-            RYN_INLINE_LAMBDA { store(row(out, k == 0 ? 0 : p - k), k == 0 ? y : conj(twiddle(p - k)) * y); });
+    auto input = [&](int k) RYN_INLINE_LAMBDA { return mirrored(k, load(frequency(in, k), width)); };
+    auto output = [&](int k, auto y)
+                      RYN_INLINE_LAMBDA { store(row(out, k == 0 ? 0 : p - k), k == 0 ? y : conj(twiddle(p - k)) * y); };
+    if constexpr (fixed == 3) {
+      three_point_left_to_right(radix, input, output);
+    } else {
+      butterfly(radix, input, output);
+    }
   }
 }
 

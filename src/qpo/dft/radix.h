@@ -284,4 +284,12 @@ RYN_INLINE void inverse_real_butterfly(Radix radix, Input&& input, Output&& outp
   }));
 }
 
+/// The pair sums with each difference negated. `combine` then sums sin(2 pi k q / p) * difference[q] as its odd sums,
+/// for the kernels that negate those sums as a whole.
+template <class Radix, class V, int Capacity>
+RYN_INLINE PairSums<V, Capacity> negated_differences(Radix radix, PairSums<V, Capacity> pairs) {
+  radix.for_each_pair([&](int q) RYN_INLINE_LAMBDA { pairs.difference[q] = -pairs.difference[q]; });
+  return pairs;
+}
+
 }  // namespace ryn::qpo

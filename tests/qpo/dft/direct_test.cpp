@@ -1,4 +1,5 @@
-// The direct complex transforms of even lengths, called directly. The contexts send only odd lengths there.
+// The direct transforms called directly: the complex ones of even lengths, which the contexts never send there, and the
+// real forward one.
 #include "qpo/dft/direct.h"
 #include "support/fourier.h"
 #include "support/testing.h"
@@ -99,6 +100,65 @@ TYPED_TEST(DirectEven, AlternatesItsBaseTerm) {
     EXPECT_TRUE(same_values(y, signs));
     dft_direct(n, roots.data(), Interleaved<const T>{alternating.data()}, Interleaved<T>{y.data()});
     EXPECT_TRUE(close(y, bin, 4 * epsilon<T>));
+  }
+}
+
+/// The real forward transform in its stated order: s and t of each pair, X0 = x0 + s1 + s2 + ..., and for each k the
+/// cosine sum from x0 and the sine sum from zero, each in two chains over the first and the second j of a step, joined
+/// before a last term of odd j; the imaginary part is the sine sum negated.
+template <class R>
+std::vector<R> real_model(const std::vector<R>& x, const std::vector<Complex<R>>& roots) {
+  const Index n = std::ssize(x);
+  const Index pairs = n / 2;
+  std::vector<R> s(pairs + 1), t(pairs + 1), y(n);
+  y[0] = x[0];
+  for (Index j = 1; j <= pairs; ++j) {
+    std::tie(s[j], t[j]) = std::pair(x[j] + x[n - j], x[j] - x[n - j]);
+    y[0] += s[j];
+  }
+  for (Index k = 1; k <= pairs; ++k) {
+    std::array<R, 2> cosines = {x[0], 0}, sines = {};
+    const auto join = [&] {
+      cosines[0] += cosines[1];
+      sines[0] += sines[1];
+    };
+    for (Index j = 1; j <= pairs; ++j) {
+      if (j == pairs && pairs % 2 == 1) join();
+      const int chain = j % 2 == 0;
+      cosines[chain] += roots[j * k % n].re * s[j];
+      sines[chain] += -roots[j * k % n].im * t[j];
+    }
+    if (pairs % 2 == 0) join();
+    y[2 * k - 1] = cosines[0];
+    y[2 * k] = -sines[0];
+  }
+  return y;
+}
+
+template <class R>
+class DirectReal : public ::testing::Test {};
+TYPED_TEST_SUITE(DirectReal, RealTypes);
+
+// Zeros of any signs give -0 in every imaginary part: each sine sum starts at +0 and is negated as a whole.
+TYPED_TEST(DirectReal, ForwardFollowsItsStatedOrder) {
+  using R = TypeParam;
+  for (const Int n : {17, 19, 23, 47, 89}) {
+    SCOPED_TRACE(n);
+    const auto roots = roots_of<R>(n);
+    Random random(n);
+    std::vector<std::vector<R>> cases = {random.uniform<R>(n), random.small<R>(n), std::vector<R>(n)};
+    for (int c = 0; c < 3; ++c) {
+      cases.emplace_back(n);
+      for (R& value : cases.back()) value = random.integer(0, 1) != 0 ? R{-0.0} : R{0.0};
+    }
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      const Guarded<R> source(cases[c]), apart(n), in_place(cases[c]);
+      dft_direct_fwd_real(n, roots.data(), source.data(), apart.data());
+      EXPECT_TRUE(same_bits(apart, real_model(cases[c], roots)));
+      dft_direct_fwd_real(n, roots.data(), in_place.data(), in_place.data());
+      EXPECT_TRUE(same_bits(in_place, apart));
+      for (Index k = 1; c >= 2 && k <= n / 2; ++k) EXPECT_TRUE(std::signbit(apart[2 * k])) << k;
+    }
   }
 }
 
