@@ -38,6 +38,28 @@ RYN_INLINE void forward_leaf_of_sines(FixedRadix<R, P> radix, Input& input, Outp
                           }));
 }
 
+/// The first result of a generic leaf, y[0] = Y0 + (sum[1] + ... + sum[K]): the pair sums are added before Y0 is.
+template <class Radix, class V, int Capacity>
+RYN_INLINE V first_added_last(Radix radix, const PairSums<V, Capacity>& pairs) {
+  V total{};
+  radix.for_each_pair([&](int f) RYN_INLINE_LAMBDA { total = f == 1 ? pairs.sum[1] : total + pairs.sum[f]; });
+  return pairs.first + total;
+}
+
+/// The forward generic leaf forms each sum over its terms before it adds x0: y[0] = x0 + (a[1] + ... + a[K]), and
+/// y[2r - 1] = x0 + S, where S sums the cosine terms from zero in the two chains that the sine sum y[2r] has.
+template <class R, Chains Order, class Input, class Output>
+RYN_INLINE void forward_leaf_summed_first(GenericRadix<R, Order> radix, Input& input, Output& output) {
+  using V = decltype(input(0));
+  const auto pairs = detail::pairs_of(radix, input);
+  radix.for_each_pair([&](int r) RYN_INLINE_LAMBDA {
+    const auto [cosines, sines] = radix.sums_of(r, pairs, V{});
+    output(2 * r - 1, pairs.first + cosines);
+    output(2 * r, sines);
+  });
+  output(0, first_added_last(radix, pairs));
+}
+
 /// The inverse generic leaf forms each sum over its terms before it adds Y0: y[0] = Y0 + (u[1] + ... + u[K]), and
 /// A = Y0 + S, where S sums the cosine terms from zero in the two chains that the sine sum B has. Then y[r] = A + B and
 /// y[q - r] = A - B.
@@ -58,9 +80,7 @@ RYN_INLINE void inverse_leaf_summed_first(GenericRadix<R, Order> radix, Input& i
     output(r, even + sines);
     output(radix.size() - r, even - sines);
   });
-  V total{};
-  radix.for_each_pair([&](int f) RYN_INLINE_LAMBDA { total = f == 1 ? pairs.sum[1] : total + pairs.sum[f]; });
-  output(0, pairs.first + total);
+  output(0, first_added_last(radix, pairs));
 }
 
 template <bool Forward, class Radix, class Input, class Output>
@@ -68,7 +88,9 @@ RYN_INLINE void leaf_butterfly(Radix radix, Input&& input, Output&& output) {
   constexpr int p = fixed_size<Radix>;
   if constexpr (Forward && (p == 5 || p == 7)) {
     forward_leaf_of_sines(radix, input, output);
-  } else if constexpr (!Forward && p == 0) {
+  } else if constexpr (Forward && p == 0) {
+    forward_leaf_summed_first(radix, input, output);
+  } else if constexpr (p == 0) {
     inverse_leaf_summed_first(radix, input, output);
   } else {
     directed_real_butterfly<Forward>(radix, input, output);

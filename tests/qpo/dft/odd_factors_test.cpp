@@ -1,7 +1,7 @@
-// The real transforms by odd factors against scalar models of their stated forms: the inverse over radix-3 levels and
-// the leaves of 3, 5, 7 and the generic factor in its order of operations, and the forward over radix-3, 5 and 7 levels
-// on data whose results no order of operations changes (zeros of either sign, and one impulse), which shows the signs
-// of the zeros that each stated form gives.
+// The real transforms by odd factors against scalar models of their stated forms: over radix-3 levels, the inverse
+// with the leaves of 3, 5, 7 and the generic factor and the forward with generic leaves, in their order of operations;
+// and the forward over radix-3, 5 and 7 levels on data whose results no order of operations changes (zeros of either
+// sign, and one impulse), which shows the signs of the zeros that each stated form gives.
 #include "qpo/dft/owned.h"
 
 namespace ryn::qpo {
@@ -45,6 +45,29 @@ Complex<R> product(Complex<R> a, Complex<R> b) {
   return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
 }
 
+/// The cosine and the sine sum of output r of a generic leaf from its pair values a and b (index 1 .. K): each in two
+/// chains from zero over the odd and the even f, joined before a last term of odd f.
+template <class R>
+std::array<R, 2> chained_sums(const std::vector<R>& a, const std::vector<R>& b, Index r, const Complex<R>* table) {
+  const Index pairs = std::ssize(a) - 1;
+  const Index q = 2 * pairs + 1;
+  std::array<R, 2> cosines{}, sines{};
+  for (Index f = 1; f <= pairs; ++f) {
+    if (f == pairs && pairs % 2 == 1) {
+      cosines[0] += cosines[1];
+      sines[0] += sines[1];
+    }
+    const int chain = pairs % 2 == 1 && f == pairs ? 0 : (f - 1) % 2;
+    cosines[chain] += a[f] * table[f * r % q].re;
+    sines[chain] += b[f] * table[f * r % q].im;
+  }
+  if (pairs % 2 == 0) {
+    cosines[0] += cosines[1];
+    sines[0] += sines[1];
+  }
+  return {cosines[0], sines[0]};
+}
+
 /// The inverse leaf of a spectrum y of q values in halfcomplex order. The fixed leaves take y[0] = Y0 + (the sum of
 /// u), A = Y0 + (the cosine sum), B the sum of the products with -sin, each over rising f. The generic leaf sums the u
 /// before it adds Y0, and forms A as Y0 + S, S and B each in two chains from zero over the odd and the even f, joined
@@ -71,22 +94,8 @@ std::vector<R> inverse_leaf(const std::vector<R>& y, const Complex<R>* table) {
         b = f == 1 ? v[f] * root.im : b + v[f] * root.im;
       }
     } else {
-      std::array<R, 2> cosines{}, sines{};
-      for (Index f = 1; f <= pairs; ++f) {
-        if (f == pairs && pairs % 2 == 1) {
-          cosines[0] += cosines[1];
-          sines[0] += sines[1];
-        }
-        const int chain = pairs % 2 == 1 && f == pairs ? 0 : (f - 1) % 2;
-        cosines[chain] += u[f] * table[f * r % q].re;
-        sines[chain] += v[f] * table[f * r % q].im;
-      }
-      if (pairs % 2 == 0) {
-        cosines[0] += cosines[1];
-        sines[0] += sines[1];
-      }
-      a = cosines[0];
-      b = sines[0];
+      const auto sums = chained_sums(u, v, r, table);
+      std::tie(a, b) = std::pair(sums[0], sums[1]);
     }
     x[r] = (y[0] + a) + b;
     x[q - r] = (y[0] + a) - b;
@@ -176,11 +185,25 @@ TEST(OddFactors, InverseSumsBeforeItAddsTheFirstTerm) {
 }
 
 /// The forward leaf of q signal values: q = 3 with the constants -0.5 and -sqrt(3) / 2; 5 and 7 with y[2r] as the
-/// negated sum of the products with the sines.
+/// negated sum of the products with the sines; a generic q with each sum formed before x0 is added to it.
 template <class R>
-std::vector<R> forward_leaf(const std::vector<R>& x) {
+std::vector<R> forward_leaf(const std::vector<R>& x, const Complex<R>* table) {
   const Index q = std::ssize(x);
   std::vector<R> y(q);
+  if (q > 7) {
+    std::vector<R> a(q / 2 + 1), d(q / 2 + 1);
+    R total = 0;
+    for (Index j = 1; j <= q / 2; ++j) {
+      std::tie(a[j], d[j]) = std::pair(x[j] + x[q - j], x[j] - x[q - j]);
+      total = j == 1 ? a[j] : total + a[j];
+    }
+    y[0] = x[0] + total;
+    for (Index r = 1; r <= q / 2; ++r) {
+      const auto [cosines, sines] = chained_sums(a, d, r, table);
+      std::tie(y[2 * r - 1], y[2 * r]) = std::pair(x[0] + cosines, sines);
+    }
+    return y;
+  }
   if (q == 3) {
     y[0] = (x[1] + x[2]) + x[0];
     y[1] = x[0] - R{0.5} * (x[1] + x[2]);
@@ -263,7 +286,7 @@ std::vector<R> forward_stage(const std::vector<R>& rows, Int p, Index m, const C
 /// The forward from level k, over the sub-sequences x[t], x[t + p], ... of the signal.
 template <class R>
 std::vector<R> forward_model(const MixedRadixPlan<R>& plan, Int k, const std::vector<R>& signal) {
-  if (k > plan.last_level) return forward_leaf(signal);
+  if (k > plan.last_level) return forward_leaf(signal, plan.leaf().generic_table);
   const Factor<R>& level = plan.factors[k];
   const Index m = level.sub_length;
   std::vector<R> rows;
@@ -307,6 +330,26 @@ TYPED_TEST(OddFactors, ForwardGivesTheZerosOfItsStatedForms) {
       qpo_dft_fwd_real_nyq_second(x.data(), y.data(), dft.context, dft.work.data());
       EXPECT_TRUE(same_bits(y, forward_model(dft.context->plan, 0, x)));
     }
+  }
+}
+
+// Radix-3 levels over generic leaves of an even and an odd pair count, in one pass and split, on random data.
+TYPED_TEST(OddFactors, ForwardFollowsItsStatedOrder) {
+  using R = TypeParam;
+  for (const Int n : {51, 57, 69, 141, 153, 171, 459, 1377}) {
+    SCOPED_TRACE(n);
+    const OwnedDft<R> dft(Kind::real, n);
+    ASSERT_TRUE(dft.context->mixed_radix);
+    const MixedRadixPlan<R>& plan = dft.context->plan;
+    for (Int k = 0; k <= plan.last_level; ++k) ASSERT_EQ(plan.factors[k].radix, 3);
+    ASSERT_GT(plan.leaf().radix, 13);
+    const auto signal = Random(n).uniform<R>(n);
+    const auto expected = forward_model(plan, 0, signal);
+    const Guarded<R> source(signal), apart(n), in_place(signal);
+    qpo_dft_fwd_real_nyq_second(source.data(), apart.data(), dft.context, dft.work.data());
+    EXPECT_TRUE(same_bits(apart, expected));
+    qpo_dft_fwd_real_nyq_second(in_place.data(), in_place.data(), dft.context, dft.work.data());
+    EXPECT_TRUE(same_bits(in_place, expected));
   }
 }
 
