@@ -322,6 +322,19 @@ RYN_INLINE Vec<R, N> product_from_first(Vec<R, N> a, R b) {
   return product_from_first(a, Vec<R, N>::broadcast(b));
 }
 
+/// a + b, where two NaNs give the NaN of `a`: the instruction takes `a` as its first operand, which the compiler is
+/// otherwise free to swap with `b`, since the sum commutes.
+template <class T, int N>
+RYN_INLINE Vec<T, N> sum_from_first(Vec<T, N> a, Vec<T, N> b) {
+  Vec<T, N> sum;
+  if constexpr (is_single<RealOf<T>>) {
+    asm("vaddps %2, %1, %0" : "=x"(sum.raw) : "x"(a.raw), "x"(b.raw));
+  } else {
+    asm("vaddpd %2, %1, %0" : "=x"(sum.raw) : "x"(a.raw), "x"(b.raw));
+  }
+  return sum;
+}
+
 /// A real factor scales both parts of a complex element.
 template <class T, int N>
 RYN_INLINE Vec<T, N> operator*(RealOf<T> a, Vec<T, N> b) {

@@ -109,14 +109,16 @@ RYN_INLINE void conjugating_butterfly(Radix radix, Input& input, Output& output)
 }
 
 /// The forward butterfly of an inverse radix-3 column, whose inputs are P, Q and conj(R). Result 0 reads
-/// (P + Q) + conj(R), left to right; the others are those of `butterfly`.
+/// (P + Q) + conj(R), left to right; the others are those of `butterfly`. Of two NaNs in Q and conj(R), their sum
+/// passes on that of conj(R) in a column alone and that of Q in a vector of columns, as it always has.
 template <class R, class Input, class Output>
 RYN_INLINE void three_point_left_to_right(FixedRadix<R, 3> radix, Input& input, Output& output) {
-  PairSums<decltype(input(0)), 3> pairs;
+  using V = decltype(input(0));
+  PairSums<V, 3> pairs;
   pairs.first = input(0);
   const auto q = input(1);
   const auto r = input(2);
-  pairs.sum[1] = q + r;
+  pairs.sum[1] = V::lanes == 1 ? sum_from_first(r, q) : sum_from_first(q, r);
   pairs.difference[1] = q - r;
   const auto first = (pairs.first + q) + r;
   radix.combine(pairs, [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
