@@ -184,6 +184,21 @@ TEST(OddFactors, InverseSumsBeforeItAddsTheFirstTerm) {
   EXPECT_EQ(y[1], 1.0000000000000002);
 }
 
+// Two NaNs that meet as Q and R in a radix-3 level that takes its columns one at a time: in the real parts of the
+// frequencies m + 1 and m - 1 of its block, they reach the samples through their sum, which passes on that of R. Of 27
+// points, level 1 (m = 3) gets them from row 0 of level 0.
+TYPED_TEST(OddFactors, InverseKeepsWhichNaNItsRadix3SumsPassOn) {
+  using R = TypeParam;
+  using Bits = std::conditional_t<is_single<R>, std::uint32_t, std::uint64_t>;
+  const Bits of_q = is_single<R> ? 0x7fc00123U : 0x7ff8000000000123ULL;
+  const Bits of_r = is_single<R> ? 0xffc00456U : 0xfff8000000000456ULL;
+  const OwnedDft<R> dft(Kind::real, 27);
+  std::vector<R> x(27), y(27);
+  std::tie(x[7], x[3]) = std::pair(std::bit_cast<R>(of_q), std::bit_cast<R>(of_r));
+  qpo_dft_inv_real_nyq_second(x.data(), y.data(), dft.context, dft.work.data());
+  for (const Index sample : {3, 6}) EXPECT_EQ(std::bit_cast<Bits>(y[sample]), of_r) << sample;
+}
+
 /// The forward leaf of q signal values: q = 3 with the constants -0.5 and -sqrt(3) / 2; 5 and 7 with y[2r] as the
 /// negated sum of the products with the sines; a generic q with each sum formed before x0 is added to it.
 template <class R>
