@@ -1,11 +1,23 @@
 // The twiddle stages. A block is a matrix with one row for each sub-transform; every column is multiplied by its
 // twiddles, transformed, and stored where it was read.
+#include <algorithm>
+
 #include "common/inline_lambda.h"
 #include "qpo/dft/radix.h"
 #include "qpo/dft/stages.h"
 
 namespace ryn::qpo {
 namespace {
+
+/// `twiddled`, with the lanes of column 0 taken from `x`: in a table of rows, column 0 takes no twiddles.
+template <class V>
+RYN_INLINE V with_column_0_untwiddled(V twiddled, V x, Halves columns) {
+  static_assert(V::lanes == 4, "two runs of two columns");
+  if (columns.low == 0 && columns.high == 0) return shuffle<4, 1, 6, 3>(twiddled, x);
+  if (columns.low == 0) return shuffle<4, 1, 2, 3>(twiddled, x);
+  if (columns.high == 0) return shuffle<0, 1, 6, 3>(twiddled, x);
+  return twiddled;
+}
 
 /// Transforms the columns from `first_column` on. The halves of a vector take neighbouring runs of columns of one
 /// block; an odd last run of a block is paired with that of the next, so that short rows fill vectors too, and the very
@@ -15,15 +27,16 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const Source twiddles{level.twiddles};
   const Index m = level.sub_length;
   const Index per_column = radix.size() - Radix::first_twiddled;
-  // The rows of a generic single-precision table have the factors of one column each.
+  // The rows of a generic single-precision table have the factors of one column each. Row 0 is never read: the lanes
+  // of column 0 take the factors of column 1 and then keep their inputs.
   constexpr bool in_rows = Radix::first_twiddled == 0 && Source::run > 1 && !Source::blocked;
   const auto twiddle = [&](Halves columns, int q) RYN_INLINE_LAMBDA {
     const Index t = q - Radix::first_twiddled;
     if constexpr (in_rows) {
       std::array<Index, 2 * Source::run> at;
       for (Index k = 0; k < Source::run; ++k) {
-        at[k] = (columns.low + k) * per_column + t;
-        at[Source::run + k] = (columns.high + k) * per_column + t;
+        at[k] = std::max(columns.low + k, Index{1}) * per_column + t;
+        at[Source::run + k] = std::max(columns.high + k, Index{1}) * per_column + t;
       }
       return twiddles.get(at);
     } else {
@@ -33,7 +46,11 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const auto transform = [&](Halves at, Halves columns) RYN_INLINE_LAMBDA {
     const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
-      return q == 0 ? x : twiddle(columns, q) * x;
+      if constexpr (in_rows) {
+        return q == 0 ? x : with_column_0_untwiddled(twiddle(columns, q) * x, x, columns);
+      } else {
+        return q == 0 ? x : twiddle(columns, q) * x;
+      }
     };
     butterfly(radix, input, [&](int k, auto y) RYN_INLINE_LAMBDA { out.put(at + k * m, y); });
   };
