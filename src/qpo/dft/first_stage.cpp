@@ -1,7 +1,7 @@
 // The first stage: each lane gathers and transforms one leaf.
 #include "common/inline_lambda.h"
 #include "qpo/dft/leaves.h"
-#include "qpo/dft/radix.h"
+#include "qpo/dft/stage_radix.h"
 #include "qpo/dft/stages.h"
 
 namespace ryn::qpo {
@@ -47,16 +47,16 @@ RYN_FLATTEN void transform_leaves(const MixedRadixPlan<R>& plan, Radix radix, So
 }  // namespace
 
 template <class R, class Source>
-void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out) {
-  with_radix<Chains::paired, 2, 3, 4, 5, 6, 7, 8, 11, 13, 16>(
-      plan.leaf(), [&](auto radix) { transform_leaves(plan, radix, signal, out); });
+void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out, Direction direction) {
+  with_stage_radix<Chains::paired, 2, 3, 4, 5, 6, 7, 8, 11, 13, 16>(
+      plan.leaf(), direction, [&](auto radix) { transform_leaves(plan, radix, signal, out); });
 }
 
-template void first_stage(const MixedRadixPlan<float>&, Interleaved<const ComplexF>, ComplexF*);
-template void first_stage(const MixedRadixPlan<float>&, Exchanged<const ComplexF>, ComplexF*);
-template void first_stage(const MixedRadixPlan<float>&, Separate<const float>, ComplexF*);
-template void first_stage(const MixedRadixPlan<double>&, Interleaved<const ComplexD>, ComplexD*);
-template void first_stage(const MixedRadixPlan<double>&, Exchanged<const ComplexD>, ComplexD*);
-template void first_stage(const MixedRadixPlan<double>&, Separate<const double>, ComplexD*);
+template void first_stage(const MixedRadixPlan<float>&, Interleaved<const ComplexF>, ComplexF*, Direction);
+template void first_stage(const MixedRadixPlan<float>&, Exchanged<const ComplexF>, ComplexF*, Direction);
+template void first_stage(const MixedRadixPlan<float>&, Separate<const float>, ComplexF*, Direction);
+template void first_stage(const MixedRadixPlan<double>&, Interleaved<const ComplexD>, ComplexD*, Direction);
+template void first_stage(const MixedRadixPlan<double>&, Exchanged<const ComplexD>, ComplexD*, Direction);
+template void first_stage(const MixedRadixPlan<double>&, Separate<const double>, ComplexD*, Direction);
 
 }  // namespace ryn::qpo

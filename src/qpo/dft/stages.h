@@ -1,5 +1,6 @@
-// The two kinds of stage of a complex mixed-radix transform. Both are forward, and neither scales. Between them the
-// data are `Blocked` if the length allows it, and `Interleaved` otherwise.
+// The two kinds of stage of a complex mixed-radix transform. Both are forward, and neither scales; an inverse transform
+// runs them on data with exchanged parts, and names its direction for the butterflies whose sine sums depend on it
+// (stage_radix.h). Between them the data are `Blocked` if the length allows it, and `Interleaved` otherwise.
 #pragma once
 
 #include "qpo/dft/arrays.h"
@@ -10,15 +11,17 @@ namespace ryn::qpo {
 
 /// Transforms the leaves of one breadth-first pass over `signal` into `out`, one after another.
 template <class R, class Source>
-void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out);
+void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out,
+                 Direction direction = Direction::forward);
 
 /// The twiddle stage of a level on all its blocks, in place.
 template <class R>
-void twiddle_stage(const Factor<R>& level, Complex<R>* data);
+void twiddle_stage(const Factor<R>& level, Complex<R>* data, Direction direction = Direction::forward);
 
 /// The twiddle stage of level 0, which leaves the spectrum in the caller's layout. `in` may be that very array.
 template <class R, class Target>
-void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum);
+void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum,
+                Direction direction = Direction::forward);
 
 /// `last_stage` of a factor 2.
 template <class R, class Target>

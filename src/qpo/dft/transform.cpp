@@ -28,9 +28,10 @@ Status run_codelet(const DftContext<R>& context, Direction direction, Source<R, 
 
 /// The forward transform by the plan or by the definition, between two arrays of arrays.h.
 template <class R, class From, class To>
-Status run_stages(const DftContext<R>& context, Int n, From source, To destination, Complex<R>* buffer) {
+Status run_stages(const DftContext<R>& context, Direction direction, Int n, From source, To destination,
+                  Complex<R>* buffer) {
   if (context.mixed_radix) {
-    mixed_radix(context.plan, source, destination, buffer);
+    mixed_radix(context.plan, source, destination, buffer, direction);
   } else {
     dft_direct(n, context.direct_table, source, destination);
   }
@@ -50,8 +51,8 @@ Status run_unscaled(const DftContext<R>& context, Direction direction, Int n, co
   if (context.bluestein_length > 0) return qpo_bluestein(context, direction, n, source, destination, work);
   T* const buffer = source == destination ? work : destination;
   if (direction == Direction::inverse)
-    return run_stages(context, n, Exchanged<const T>{source}, Exchanged<T>{destination}, buffer);
-  return run_stages(context, n, Interleaved<const T>{source}, Interleaved<T>{destination}, buffer);
+    return run_stages(context, direction, n, Exchanged<const T>{source}, Exchanged<T>{destination}, buffer);
+  return run_stages(context, direction, n, Interleaved<const T>{source}, Interleaved<T>{destination}, buffer);
 }
 
 template <class R>
@@ -62,8 +63,8 @@ Status run_unscaled(const DftContext<R>& context, Direction direction, Int n, Sp
     std::swap(source.re, source.im);
     std::swap(destination.re, destination.im);
   }
-  return run_stages(context, n, Separate<const R>{source.re, source.im}, Separate<R>{destination.re, destination.im},
-                    work);
+  return run_stages(context, direction, n, Separate<const R>{source.re, source.im},
+                    Separate<R>{destination.re, destination.im}, work);
 }
 
 template <class R>

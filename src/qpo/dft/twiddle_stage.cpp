@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/inline_lambda.h"
-#include "qpo/dft/radix.h"
+#include "qpo/dft/stage_radix.h"
 #include "qpo/dft/stages.h"
 
 namespace ryn::qpo {
@@ -87,15 +87,15 @@ RYN_FLATTEN void transform_first_column(const Factor<R>& level, Radix radix, con
 }
 
 template <class R, class Target>
-void blocked_stage(const Factor<R>& level, const Complex<R>* in, Target out) {
-  with_radix<Chains::single, 3, 4, 5, 7, 11, 13>(
-      level, [&](auto radix) { transform_columns(level, radix, 0, Blocked<const Complex<R>>{in}, out); });
+void blocked_stage(const Factor<R>& level, const Complex<R>* in, Target out, Direction direction) {
+  with_stage_radix<Chains::single, 3, 4, 5, 7, 11, 13>(
+      level, direction, [&](auto radix) { transform_columns(level, radix, 0, Blocked<const Complex<R>>{in}, out); });
 }
 
 template <class R, class Target>
-void interleaved_stage(const Factor<R>& level, const Complex<R>* in, Target out) {
+void interleaved_stage(const Factor<R>& level, const Complex<R>* in, Target out, Direction direction) {
   const Index first_column = level.sub_length % 2;
-  with_radix<Chains::paired, 3, 5, 7, 11, 13>(level, [&](auto radix) {
+  with_stage_radix<Chains::paired, 3, 5, 7, 11, 13>(level, direction, [&](auto radix) {
     if (first_column == 1) transform_first_column(level, radix, in, out);
     transform_columns(level, radix, first_column, Interleaved<const Complex<R>>{in}, out);
   });
@@ -109,29 +109,29 @@ bool is_blocked(const Factor<R>& level) {
 }  // namespace
 
 template <class R>
-void twiddle_stage(const Factor<R>& level, Complex<R>* data) {
+void twiddle_stage(const Factor<R>& level, Complex<R>* data, Direction direction) {
   if (level.radix == 2) {
     return radix2_twiddle<R, Direction::forward>(data, data, level.sub_length, level.block_count, level.twiddles);
   }
-  if (is_blocked(level)) return blocked_stage(level, data, Blocked<Complex<R>>{data});
-  interleaved_stage(level, data, Interleaved<Complex<R>>{data});
+  if (is_blocked(level)) return blocked_stage(level, data, Blocked<Complex<R>>{data}, direction);
+  interleaved_stage(level, data, Interleaved<Complex<R>>{data}, direction);
 }
 
 template <class R, class Target>
-void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum) {
+void last_stage(const Factor<R>& level, const Complex<R>* in, Target spectrum, Direction direction) {
   if (level.radix == 2) return radix2_last_stage(level, in, spectrum);
-  if (is_blocked(level)) return blocked_stage(level, in, spectrum);
-  interleaved_stage(level, in, spectrum);
+  if (is_blocked(level)) return blocked_stage(level, in, spectrum, direction);
+  interleaved_stage(level, in, spectrum, direction);
 }
 
-template void twiddle_stage(const Factor<float>&, ComplexF*);
-template void twiddle_stage(const Factor<double>&, ComplexD*);
+template void twiddle_stage(const Factor<float>&, ComplexF*, Direction);
+template void twiddle_stage(const Factor<double>&, ComplexD*, Direction);
 
-template void last_stage(const Factor<float>&, const ComplexF*, Interleaved<ComplexF>);
-template void last_stage(const Factor<float>&, const ComplexF*, Exchanged<ComplexF>);
-template void last_stage(const Factor<float>&, const ComplexF*, Separate<float>);
-template void last_stage(const Factor<double>&, const ComplexD*, Interleaved<ComplexD>);
-template void last_stage(const Factor<double>&, const ComplexD*, Exchanged<ComplexD>);
-template void last_stage(const Factor<double>&, const ComplexD*, Separate<double>);
+template void last_stage(const Factor<float>&, const ComplexF*, Interleaved<ComplexF>, Direction);
+template void last_stage(const Factor<float>&, const ComplexF*, Exchanged<ComplexF>, Direction);
+template void last_stage(const Factor<float>&, const ComplexF*, Separate<float>, Direction);
+template void last_stage(const Factor<double>&, const ComplexD*, Interleaved<ComplexD>, Direction);
+template void last_stage(const Factor<double>&, const ComplexD*, Exchanged<ComplexD>, Direction);
+template void last_stage(const Factor<double>&, const ComplexD*, Separate<double>, Direction);
 
 }  // namespace ryn::qpo
