@@ -41,6 +41,25 @@ Setup last_twiddle_stage(Int radix, Int n) {
   };
 }
 
+/// The last twiddle stage of a generic radix on one block of radix * len elements, blocked if len is even. Its table
+/// of roots is random, which changes no operation.
+template <class R>
+Setup generic_last_stage(Int radix, Int len) {
+  return [=] {
+    const Int n = radix * len;
+    return [=, x = random_array<Complex<R>>(n), y = Array<Complex<R>>(n), twiddles = random_array<Complex<R>>(n),
+            roots = random_array<Complex<R>>(radix)]() mutable {
+      const Factor<R> level{.radix = radix,
+                            .sub_length = len,
+                            .stride = 1,
+                            .block_count = 1,
+                            .generic_table = roots.data(),
+                            .twiddles = twiddles.data()};
+      last_stage(level, x.data(), Interleaved<Complex<R>>{y.data()});
+    };
+  };
+}
+
 template <class R>
 void rows() {
   const auto name = [](const char* what, Int n) {
@@ -57,6 +76,12 @@ void rows() {
   // Each column of a radix-r stage takes r - 1 complex products and the butterfly's additions.
   compare(name("radix-4 twiddle stage", 1024), 0, peak<R>(1024 / 4 * (3 * 6 + 16)), last_twiddle_stage<R>(4, 1024));
   compare(name("radix-2 twiddle stage", 1024), 0, peak<R>(1024 / 2 * (6 + 4)), last_twiddle_stage<R>(2, 1024));
+  // A generic radix r takes r - 1 complex products and about r * r real products and additions on each column.
+  for (const Int len : {63, 64}) {
+    compare(name("radix-17 twiddle stage", 17 * len), 0, peak<R>(len * (16 * 6 + 17 * 17 * 2)),
+            generic_last_stage<R>(17, len));
+  }
+  compare(name("dft", 323), 0, peak<R>(operations(323)), forward<R>(Kind::interleaved, 323));
 }
 
 const Suite suite([] {
