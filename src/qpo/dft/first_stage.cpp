@@ -48,6 +48,9 @@ RYN_FLATTEN void transform_leaves(const MixedRadixPlan<R>& plan, Radix radix, So
 
 template <class R, class Source>
 void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out, Direction direction) {
+  // A pass without blocks reads and writes nothing. The test stands here, not in the walk over the leaves, where it
+  // would change which of two NaNs the sums of a generic radix pass on.
+  if (plan.deepest().block_count <= 0) return;
   with_stage_radix<Chains::paired, 2, 3, 4, 5, 6, 7, 8, 11, 13, 16>(
       plan.leaf(), direction, [&](auto radix) { transform_leaves(plan, radix, signal, out); });
 }

@@ -18,12 +18,11 @@ struct Leaves {
   Index spacing;
 };
 
-/// Calls body(leaves) for all leaves of a pass, and not at all if it has no blocks. Spare lanes at the end repeat the
-/// last leaf, which is harmless because a leaf stage never works in place.
+/// Calls body(leaves) for all leaves of a pass, which has at least one block. Spare lanes at the end repeat the last
+/// leaf, which is harmless because a leaf stage never works in place.
 template <int Lanes, class R, class Body>
 RYN_INLINE void for_each_leaf_vector(const MixedRadixPlan<R>& plan, Body&& body) {
   const Factor<R> level = plan.deepest();
-  if (level.block_count <= 0) return;
   const Index last = Index{level.block_count} * level.length() - level.sub_length;
   const Int* block = plan.index_list;
   Index column = 0;

@@ -9,7 +9,8 @@
 
 namespace ryn::qpo {
 
-/// Transforms the leaves of one breadth-first pass over `signal` into `out`, one after another.
+/// Transforms the leaves of one breadth-first pass over `signal` into `out`, one after another; nothing if the pass has
+/// no blocks.
 template <class R, class Source>
 void first_stage(const MixedRadixPlan<R>& plan, Source signal, Complex<R>* out,
                  Direction direction = Direction::forward);

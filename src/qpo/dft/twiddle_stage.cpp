@@ -19,6 +19,11 @@ RYN_INLINE V with_column_0_untwiddled(V twiddled, V x, Halves columns) {
   return twiddled;
 }
 
+/// Whether a run of columns takes its twiddles from as many rows of the table: a generic radix has a row of factors for
+/// each column unless the columns are blocked, and a run holds several columns in single precision.
+template <class Radix, class Source>
+constexpr bool twiddles_in_rows = Radix::first_twiddled == 0 && Source::run > 1 && !Source::blocked;
+
 /// Transforms the columns from `first_column` on. The halves of a vector take neighbouring runs of columns of one
 /// block; an odd last run of a block is paired with that of the next, so that short rows fill vectors too, and the very
 /// last one is done in both.
@@ -27,9 +32,9 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const Source twiddles{level.twiddles};
   const Index m = level.sub_length;
   const Index per_column = radix.size() - Radix::first_twiddled;
-  // The rows of a generic single-precision table have the factors of one column each. Row 0 is never read: the lanes
-  // of column 0 take the factors of column 1 and then keep their inputs.
-  constexpr bool in_rows = Radix::first_twiddled == 0 && Source::run > 1 && !Source::blocked;
+  // Row 0 of a table of rows is never read: the lanes of column 0 take the factors of column 1 and then keep their
+  // inputs.
+  constexpr bool in_rows = twiddles_in_rows<Radix, Source>;
   const auto twiddle = [&](Halves columns, int q) RYN_INLINE_LAMBDA {
     const Index t = q - Radix::first_twiddled;
     if constexpr (in_rows) {
@@ -46,7 +51,9 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const auto transform = [&](Halves at, Halves columns) RYN_INLINE_LAMBDA {
     const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
-      if constexpr (in_rows) {
+      // Not `in_rows`: a second lambda that names it changes the code of every stage, and with it which of two NaNs a
+      // sum passes on.
+      if constexpr (twiddles_in_rows<Radix, Source>) {
         return q == 0 ? x : with_column_0_untwiddled(twiddle(columns, q) * x, x, columns);
       } else {
         return q == 0 ? x : twiddle(columns, q) * x;
