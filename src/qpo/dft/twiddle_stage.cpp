@@ -1,7 +1,5 @@
 // The twiddle stages. A block is a matrix with one row for each sub-transform; every column is multiplied by its
 // twiddles, transformed, and stored where it was read.
-#include <algorithm>
-
 #include "common/inline_lambda.h"
 #include "qpo/dft/stage_radix.h"
 #include "qpo/dft/stages.h"
@@ -26,22 +24,28 @@ constexpr bool twiddles_in_rows = Radix::first_twiddled == 0 && Source::run > 1 
 
 /// Transforms the columns from `first_column` on. The halves of a vector take neighbouring runs of columns of one
 /// block; an odd last run of a block is paired with that of the next, so that short rows fill vectors too, and the very
-/// last one is done in both.
-template <class R, class Radix, class Source, class Target>
+/// last one is done in both. `FromColumn0` is set where the runs of a table of rows start at column 0.
+template <bool FromColumn0 = false, class R, class Radix, class Source, class Target>
 RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index first_column, Source in, Target out) {
   const Source twiddles{level.twiddles};
   const Index m = level.sub_length;
   const Index per_column = radix.size() - Radix::first_twiddled;
-  // Row 0 of a table of rows is never read: the lanes of column 0 take the factors of column 1 and then keep their
-  // inputs.
+  // The rows of a generic single-precision table have the factors of one column each. Row 0 is never read: the lanes
+  // of column 0 take the factors of column 1 and then keep their inputs.
   constexpr bool in_rows = twiddles_in_rows<Radix, Source>;
+  static_assert(in_rows || !FromColumn0);
   const auto twiddle = [&](Halves columns, int q) RYN_INLINE_LAMBDA {
     const Index t = q - Radix::first_twiddled;
     if constexpr (in_rows) {
       std::array<Index, 2 * Source::run> at;
       for (Index k = 0; k < Source::run; ++k) {
-        at[k] = std::max(columns.low + k, Index{1}) * per_column + t;
-        at[Source::run + k] = std::max(columns.high + k, Index{1}) * per_column + t;
+        at[k] = (columns.low + k) * per_column + t;
+        at[Source::run + k] = (columns.high + k) * per_column + t;
+      }
+      if constexpr (FromColumn0) {
+        // Runs start at even columns, so column 0 can only be the first of a half.
+        if (columns.low == 0) at[0] += per_column;
+        if (columns.high == 0) at[Source::run] += per_column;
       }
       return twiddles.get(at);
     } else {
@@ -51,9 +55,7 @@ RYN_FLATTEN void transform_columns(const Factor<R>& level, Radix radix, Index fi
   const auto transform = [&](Halves at, Halves columns) RYN_INLINE_LAMBDA {
     const auto input = [&](int q) RYN_INLINE_LAMBDA {
       const auto x = in.get(at + q * m);
-      // Not `in_rows`: a second lambda that names it changes the code of every stage, and with it which of two NaNs a
-      // sum passes on.
-      if constexpr (twiddles_in_rows<Radix, Source>) {
+      if constexpr (FromColumn0) {
         return q == 0 ? x : with_column_0_untwiddled(twiddle(columns, q) * x, x, columns);
       } else {
         return q == 0 ? x : twiddle(columns, q) * x;
@@ -103,8 +105,12 @@ template <class R, class Target>
 void interleaved_stage(const Factor<R>& level, const Complex<R>* in, Target out, Direction direction) {
   const Index first_column = level.sub_length % 2;
   with_stage_radix<Chains::paired, 3, 5, 7, 11, 13>(level, direction, [&](auto radix) {
+    using Source = Interleaved<const Complex<R>>;
+    if constexpr (twiddles_in_rows<decltype(radix), Source>) {
+      if (first_column == 0) return transform_columns<true>(level, radix, 0, Source{in}, out);
+    }
     if (first_column == 1) transform_first_column(level, radix, in, out);
-    transform_columns(level, radix, first_column, Interleaved<const Complex<R>>{in}, out);
+    transform_columns(level, radix, first_column, Source{in}, out);
   });
 }
 
