@@ -66,14 +66,7 @@ RYN_INLINE void forward_leaf_summed_first(GenericRadix<R, Order> radix, Input& i
 template <class R, Chains Order, class Input, class Output>
 RYN_INLINE void inverse_leaf_summed_first(GenericRadix<R, Order> radix, Input& input, Output& output) {
   using V = decltype(input(0));
-  PairSums<V, GenericRadix<R, Order>::capacity> pairs;
-  pairs.first = input(0);
-  radix.for_each_pair([&](int f) RYN_INLINE_LAMBDA {
-    const auto re = input(2 * f - 1);
-    const auto im = input(2 * f);
-    pairs.sum[f] = re + re;
-    pairs.difference[f] = im + im;
-  });
+  const auto pairs = detail::doubled_pairs_of(radix, input);
   radix.for_each_pair([&](int r) RYN_INLINE_LAMBDA {
     const auto [cosines, sines] = radix.sums_of(r, pairs, V{});
     const V even = pairs.first + cosines;

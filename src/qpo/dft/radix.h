@@ -184,6 +184,21 @@ RYN_INLINE auto pairs_of(Radix radix, Input& input) {
   return pairs;
 }
 
+/// The pair sums of a half-complex input (x0, re 1, im 1, re 2, im 2, ...), as the inverse butterflies take them:
+/// sum[q] = 2 re q and difference[q] = 2 im q.
+template <class Radix, class Input>
+RYN_INLINE auto doubled_pairs_of(Radix radix, Input& input) {
+  PairSums<decltype(input(0)), Radix::capacity> pairs;
+  pairs.first = input(0);
+  radix.for_each_pair([&](int q) RYN_INLINE_LAMBDA {
+    const auto re = input(2 * q - 1);
+    const auto im = input(2 * q);
+    pairs.sum[q] = re + re;
+    pairs.difference[q] = im + im;
+  });
+  return pairs;
+}
+
 template <class Radix, class Input, class Output>
 RYN_INLINE void odd_butterfly(Radix radix, Input&& input, Output&& output) {
   output(0, radix.combine(pairs_of(radix, input), [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
@@ -270,15 +285,7 @@ RYN_INLINE void real_butterfly(Radix radix, Input&& input, Output&& output) {
 /// The inverse of `real_butterfly`, times the radix.
 template <class Radix, class Input, class Output>
 RYN_INLINE void inverse_real_butterfly(Radix radix, Input&& input, Output&& output) {
-  PairSums<decltype(input(0)), Radix::capacity> pairs;
-  pairs.first = input(0);
-  radix.for_each_pair([&](int q) RYN_INLINE_LAMBDA {
-    const auto re = input(2 * q - 1);
-    const auto im = input(2 * q);
-    pairs.sum[q] = re + re;
-    pairs.difference[q] = im + im;
-  });
-  output(0, radix.combine(pairs, [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
+  output(0, radix.combine(detail::doubled_pairs_of(radix, input), [&](int k, auto even, auto odd) RYN_INLINE_LAMBDA {
     output(k, even + odd);
     output(radix.size() - k, even - odd);
   }));
